@@ -1,0 +1,32 @@
+# GoogleTest from the distribution's sources, built the same way for both targets.
+enable_testing()
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Where every test binary writes its GoogleTest XML, so ./run test can count test cases.
+set(VELPRA_RESULTS_DIR ${CMAKE_BINARY_DIR}/test-results)
+file(MAKE_DIRECTORY ${VELPRA_RESULTS_DIR})
+
+# velpra_add_gtest(name SOURCES ... LIBS ... [ENV k=v ...] [TIMEOUT s])
+# One CTest test per binary: under Wine each process start costs about a second, so
+# running every case in its own process would make the Windows run crawl.
+function(velpra_add_gtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  velpra_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${VELPRA_RESULTS_DIR}/${name}.xml
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
+  endif()
+  if(WIN32)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "VELPRA_WINEPREFIX=${VELPRA_WINEPREFIX}")
+  endif()
+endfunction()

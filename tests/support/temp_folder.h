@@ -1,0 +1,29 @@
+// A fresh folder under the system's temporary folder, removed with everything in it when
+// the test ends, and small file helpers used by many tests.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace velpra::testing {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  // The path of a file inside the folder, with the platform's separator.
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+// Names of the entries of a folder, sorted.
+std::vector<std::string> ListFolder(const std::string& path);
+
+}  // namespace velpra::testing

@@ -1,0 +1,119 @@
+// Functions kept for compatibility with clients written for other printers: they send
+// nothing, open nothing and change no state. Most still log their call; the frameless
+// ones at the end log nothing and read none of their arguments.
+#include "velpra.h"
+#include "velpra/api/call_frame.h"
+
+using namespace velpra;
+
+extern "C" {
+
+int VELPRA_CALL AbrePorta(const char* a, const char* b) {
+  LogCallName("AbrePorta");
+  const LoggedText ta = ShowText(a), tb = ShowText(b);
+  LogCallArgs("HLI {\"%.*s\", \"%.*s\"}", ta.length, ta.text, tb.length, tb.text);
+  return LogCallResult(1);
+}
+
+int VELPRA_CALL AcionaGaveta(void) {
+  LogCallName("AcionaGaveta");
+  return LogCallResult(1);
+}
+
+int VELPRA_CALL AvancaPapel(int lines) {
+  LogCallName("AvancaPapel");
+  LogCallArgs("HLI {\"%d\"}", lines);
+  return LogCallResult(1);
+}
+
+int VELPRA_CALL CortaPapel(void) {
+  LogCallName("CortaPapel");
+  return LogCallResult(1);
+}
+
+static int FixedWithText(const char* name, const char* text, int result) {
+  LogCallName(name);
+  const LoggedText t = ShowText(text);
+  LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
+  return LogCallResult(result);
+}
+
+int VELPRA_CALL Define1NVBitmap(const char* path) { return FixedWithText("Define1NVBitmap", path, 1); }
+int VELPRA_CALL DefineDLBitmap(const char* path) { return FixedWithText("DefineDLBitmap", path, 1); }
+int VELPRA_CALL VerificaEstadoResumido(const char* text) {
+  return FixedWithText("VerificaEstadoResumido", text, 1);
+}
+int VELPRA_CALL ImprimeCodigoBarrasISBN(const char* data) {
+  return FixedWithText("ImprimeCodigoBarrasISBN", data, -1);
+}
+int VELPRA_CALL ImprimeCodigoBarrasMSI(const char* data) {
+  return FixedWithText("ImprimeCodigoBarrasMSI", data, -1);
+}
+int VELPRA_CALL ImprimeCodigoBarrasPLESSEY(const char* data) {
+  return FixedWithText("ImprimeCodigoBarrasPLESSEY", data, -1);
+}
+
+// The second argument is ignored and not logged.
+int VELPRA_CALL DefineNVBitmap(int count, int) {
+  LogCallName("DefineNVBitmap");
+  LogCallArgs("HLI {\"%d\"}", count);
+  return LogCallResult(1);
+}
+
+int VELPRA_CALL ImprimeBitmap(const char* path, int mode) {
+  LogCallName("ImprimeBitmap");
+  const LoggedText t = ShowText(path);
+  LogCallArgs("HLI {\"%.*s\", \"%d\"}", t.length, t.text, mode);
+  return LogCallResult(1);
+}
+
+int VELPRA_CALL ImprimeCodigoBarras(int a, int b, int c, int d, int e, const char* data) {
+  LogCallName("ImprimeCodigoBarras");
+  const LoggedText t = ShowText(data);
+  LogCallArgs("HLI {\"%d\", \"%d\", \"%d\", \"%d\", \"%d\", \"%.*s\"}", a, b, c, d, e, t.length, t.text);
+  return LogCallResult(1);
+}
+
+int VELPRA_CALL ImprimeLogo(int a, int b) {
+  LogCallName("ImprimeLogo");
+  LogCallArgs("HLI {\"%d\", \"%d\"}", a, b);
+  return LogCallResult(1);
+}
+
+int VELPRA_CALL PrintDLBitmap(int mode) {
+  LogCallName("PrintDLBitmap");
+  LogCallArgs("HLI {\"%d\"}", mode);
+  return LogCallResult(1);
+}
+
+int VELPRA_CALL PrintNVBitmap(int number, int mode) {
+  LogCallName("PrintNVBitmap");
+  LogCallArgs("HLI {\"%d\", \"%d\"}", number, mode);
+  return LogCallResult(1);
+}
+
+int VELPRA_CALL SelectDithering(int mode) {
+  LogCallName("SelectDithering");
+  LogCallArgs("HLI {\"%d\"}", mode);
+  return LogCallResult(1);
+}
+
+// Without a frame.
+int VELPRA_CALL AjustaLarguraPapel(int) { return 1; }
+int VELPRA_CALL AtualizaFirmware(int) { return 1; }
+int VELPRA_CALL ConfiguraModeloImpressora(int) { return 1; }
+int VELPRA_CALL ConfiguraTamanhoExtrato(int) { return 1; }
+int VELPRA_CALL EsperaImpressao(int) { return 1; }
+int VELPRA_CALL HabilitaEsperaImpressao(int) { return 1; }
+int VELPRA_CALL HabilitaExtratoLongo(int) { return 1; }
+int VELPRA_CALL HabilitaPresenterRetratil(int) { return 1; }
+int VELPRA_CALL IoControl(int) { return 1; }
+int VELPRA_CALL ProgramaPresenterRetratil(int) { return 1; }
+int VELPRA_CALL SelecionaQualidadeImpressao(int) { return 1; }
+int VELPRA_CALL AutenticaDoc(int, int) { return 1; }
+int VELPRA_CALL CaracterGrafico(int, int) { return 1; }
+int VELPRA_CALL DocumentInserted(void) { return 1; }
+int VELPRA_CALL PrinterReset(void) { return 1; }
+int VELPRA_CALL VerificaPapelPresenter(void) { return 1; }
+
+}  // extern "C"

@@ -1,0 +1,46 @@
+// Ports, serial speed and logging.
+#include <cstdio>
+
+#include "velpra.h"
+#include "velpra/api/call_frame.h"
+#include "velpra/device/printer_device.h"
+#include "velpra/transport/dispatch.h"
+
+using namespace velpra;
+
+extern "C" {
+
+int VELPRA_CALL IniciaPorta(const char* portName) {
+  LogCallName("IniciaPorta");
+  const LoggedText t = ShowText(portName);
+  LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
+  return LogCallResult(InitPort(OrEmpty(portName)));
+}
+
+int VELPRA_CALL FechaPorta(void) {
+  LogCallName("FechaPorta");
+  return LogCallResult(ClosePort() == 0 ? 1 : 0);
+}
+
+// Stores the speed for the next COM port opening; it writes no result line and returns
+// the number of characters stored.
+int VELPRA_CALL ConfiguraTaxaSerial(int bitsPerSecond) {
+  LogCallName("ConfiguraTaxaSerial");
+  LogCallArgs("HLI {\"%d\"}", bitsPerSecond);
+  return std::snprintf(gDevice.baudText, sizeof gDevice.baudText, "%ld", static_cast<long>(bitsPerSecond));
+}
+
+int VELPRA_CALL Habilita_Log(int mode, const char* folder) {
+  WriteLine(gDevice.callLog, "HLI Log", CallLogMode());
+  const LoggedText t = ShowText(folder);
+  LogCallArgs("HLI {\"%d\", \"%.*s\"}", mode, t.length, t.text);
+  gDevice.callLogMode = mode;
+  const char* useFolder = folder == nullptr || folder[0] == '\0' ? "./" : folder;
+  SetFolder(gDevice.callLog, useFolder);
+  SetPortLogs(useFolder, static_cast<uint8_t>(mode & 0xFF));
+  std::snprintf(gDevice.formatBuffer, sizeof gDevice.formatBuffer, "LIB VERSION: %02d %02d %02d", 1, 1, 0);
+  WriteLine(gDevice.callLog, gDevice.formatBuffer, CallLogMode());
+  return LogCallResult(1);
+}
+
+}  // extern "C"

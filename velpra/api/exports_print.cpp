@@ -1,0 +1,61 @@
+// Text, paper, pass-through and images.
+#include "velpra.h"
+#include "velpra/api/call_frame.h"
+#include "velpra/commands/commands.h"
+
+using namespace velpra;
+
+namespace {
+int Negated(int32_t code) { return code == 0 ? 1 : 0; }
+}  // namespace
+
+extern "C" {
+
+int VELPRA_CALL ImprimeTexto(const char* text) {
+  LogCallName("ImprimeTexto");
+  const LoggedText t = ShowText(text);
+  LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
+  return LogCallResult(Negated(PrintText(gDevice, OrEmpty(text))));
+}
+
+int VELPRA_CALL ImprimeTextoTag(const char* text) {
+  LogCallName("ImprimeTextoTag");
+  const LoggedText t = ShowText(text);
+  LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
+  return LogCallResult(Negated(PrintTaggedText(gDevice, OrEmpty(text))));
+}
+
+int VELPRA_CALL FormataTX(const char* text, int fontB, int noEffect, int underline, int doubleWidth,
+                          int bold) {
+  LogCallName("FormataTX");
+  const LoggedText t = ShowText(text);
+  LogCallArgs("HLI {\"%.*s\",\"%d\",\"%d\",\"%d\",\"%d\",\"%d\"}", t.length, t.text, fontB, noEffect, underline,
+              doubleWidth, bold);
+  return LogCallResult(
+      Negated(PrintFormatted(gDevice, OrEmpty(text), fontB, noEffect, underline, doubleWidth, bold)));
+}
+
+// The bytes need not hold a zero: the argument line shows them up to the first zero byte
+// and never past the count.
+int VELPRA_CALL ComandoTX(const char* bytes, int count) {
+  LogCallName("ComandoTX");
+  const LoggedText t = ShowText(bytes, count);
+  LogCallArgs("HLI {\"%.*s\", \"%d\"}", t.length, t.text, count);
+  if (bytes == nullptr) return LogCallResult(0);
+  return LogCallResult(PassThrough(gDevice, reinterpret_cast<const uint8_t*>(bytes), count));
+}
+
+int VELPRA_CALL AcionaGuilhotina(int loggedOnly) {
+  LogCallName("AcionaGuilhotina");
+  LogCallArgs("HLI {\"%d\"}", loggedOnly);
+  return LogCallResult(Negated(CutPaper(gDevice)));
+}
+
+int VELPRA_CALL ImprimeBmpEspecial(const char* bmpPath, int a, int b, int c) {
+  LogCallName("ImprimeBmpEspecial");
+  const LoggedText t = ShowText(bmpPath);
+  LogCallArgs("HLI {\"%.*s\", \"%d\", \"%d\", \"%d\"}", t.length, t.text, a, b, c);
+  return LogCallResult(PrintBmpSpecial(gDevice, OrEmpty(bmpPath)));
+}
+
+}  // extern "C"

@@ -1,0 +1,116 @@
+#include "velpra/log/log_channel.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "velpra/log/clock.h"
+#include "velpra/log/hex_dump.h"
+#include "velpra/log/path_separator.h"
+
+namespace velpra {
+namespace {
+
+// Files are opened in binary mode and every "\n" is written as CR LF, which gives the same
+// bytes as the Windows runtime's text mode on both builds (and no Ctrl-Z handling).
+void WriteCrlf(std::FILE* file, const char* text) {
+  const char* start = text;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\n') {
+      std::fwrite(start, 1, static_cast<size_t>(p - start), file);
+      std::fwrite("\r\n", 1, 2, file);
+      start = p + 1;
+    }
+  }
+  std::fwrite(start, 1, std::strlen(start), file);
+}
+
+// Opens the file for appending; a new file gets the header unless its path holds "temp".
+std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName) {
+  const std::string path = LogFilePath(channel, baseName, ".txt");
+  if (LogFileExists(channel, baseName)) return std::fopen(path.c_str(), "ab");
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file != nullptr && path.find("temp") == std::string::npos) {
+    const LocalTime now = ReadLocalTime();
+    char header[64];
+    std::snprintf(header, sizeof header, "Arquivo criado em %2.2d/%2.2d/%4.4d \n", now.day, now.month,
+                  now.year);
+    WriteCrlf(file, header);
+  }
+  return file;
+}
+
+// The day file can be written: it exists, or it can be created (and is removed again).
+bool ProbeLogFolder(const LogChannel& channel) {
+  if (LogFileExists(channel, channel.name)) return true;
+  const std::string path = LogFilePath(channel, channel.name, ".txt");
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  std::remove(path.c_str());
+  return true;
+}
+
+}  // namespace
+
+void DayFileName(LogChannel& channel) {
+  std::snprintf(channel.name, sizeof channel.name, "tvlog_%02d", static_cast<int>(channel.day));
+}
+
+std::string LogFilePath(const LogChannel& channel, const char* baseName, const char* extension) {
+  std::string path = channel.folder;
+  path += kPathSeparator;
+  path += baseName;
+  path += extension;
+  return path;
+}
+
+bool LogFileExists(const LogChannel& channel, const char* baseName) {
+  std::FILE* file = std::fopen(LogFilePath(channel, baseName, ".txt").c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+void SetFolder(LogChannel& channel, const char* folder) {
+  channel.day = static_cast<uint32_t>(ReadLocalTime().day);
+  std::snprintf(channel.folder, sizeof channel.folder, "%s", folder != nullptr ? folder : "");
+  RotateLogs(channel);
+  DayFileName(channel);
+  if (!ProbeLogFolder(channel)) channel.folder[0] = '\0';
+}
+
+void WriteLine(LogChannel& channel, const char* text, LogMode mode) {
+  LocalTime now = ReadLocalTime();
+  if (channel.folder[0] == '\0' || mode == 0) return;
+  if (static_cast<uint32_t>(now.day) != channel.day) {
+    channel.day = static_cast<uint32_t>(now.day);
+    RotateLogs(channel);
+    DayFileName(channel);
+  }
+  std::FILE* file = OpenLogFile(channel, mode == 1 ? channel.name : "temp");
+  if (file == nullptr) return;
+  now = ReadLocalTime();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%2.2d:%2.2d:%2.2d  ", now.hour, now.minute, now.second);
+  std::fputs(stamp, file);
+  WriteCrlf(file, text != nullptr ? text : "");
+  WriteCrlf(file, "\n");
+  std::fflush(file);
+  std::fclose(file);
+}
+
+void WriteBytes(LogChannel& channel, const char* prefix, const uint8_t* bytes, int32_t count,
+                LogMode mode) {
+  // The dump is composed before the mode is looked at, as the entry's cost should not
+  // depend on whether it is kept; an allocation failure loses this one dump.
+  try {
+    std::string text = prefix != nullptr ? prefix : "";
+    text += '\n';
+    AppendHexDump(text, bytes, count);
+    WriteLine(channel, text.c_str(), mode);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace velpra

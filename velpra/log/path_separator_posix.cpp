@@ -1,0 +1,5 @@
+#include "velpra/log/path_separator.h"
+
+namespace velpra {
+const char kPathSeparator = '/';
+}
