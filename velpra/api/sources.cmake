@@ -1,0 +1,8 @@
+list(APPEND VELPRA_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/call_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exports_barcode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exports_fixed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exports_port.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exports_print.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exports_qrfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exports_status.cpp)

@@ -1,0 +1,3 @@
+list(APPEND VELPRA_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/barcode_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pending_work.cpp)

@@ -1,0 +1,6 @@
+list(APPEND VELPRA_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/hex_dump.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_channel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_separator_${VELPRA_PLATFORM}.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rotation.cpp)
+list(APPEND VELPRA_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clock_system.cpp)

@@ -1,0 +1,1 @@
+list(APPEND VELPRA_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/qr_bmp_file.cpp)
