@@ -7,8 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "velpra/log/path_separator.h"
-
 namespace fs = std::filesystem;
 
 namespace velpra::testing {
@@ -27,7 +25,7 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
-std::string TempFolder::file(const std::string& name) const { return path_ + kPathSeparator + name; }
+std::string TempFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,6 @@
 // The 59 exported functions in ascending byte order of their names, with the bytes of
-// arguments each removes from the stack. The export table, the underscored twins and the
-// ABI tests are all generated from this one list.
+// arguments each removes from the stack. velpra.def was written from it (a test holds the
+// two equal); the Linux twins, the version script and the ABI tests are built from it.
 //   VELPRA_EXPORT(name, argumentBytes)
 VELPRA_EXPORT(AbrePorta, 8)
 VELPRA_EXPORT(AcionaGaveta, 0)

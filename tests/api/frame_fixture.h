@@ -1,0 +1,57 @@
+// A freshly loaded library with logging into a temporary folder, and the call-log lines
+// read back without their time stamps.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_clock.h"
+#include "tests/support/library_state.h"
+#include "tests/support/temp_folder.h"
+#include "velpra.h"
+
+namespace velpra::testing {
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLogState();
+    fake::SetLocalTime({2026, 12, 16, 10, 30, 5});
+  }
+  void TearDown() override { ResetLogState(); }
+
+  // Switches logging on into the temporary folder and forgets the lines that wrote.
+  void EnableLog(int mode = 1) {
+    Habilita_Log(mode, dir.path().c_str());
+    skipped = Lines().size();
+  }
+
+  // The day file's entries after the header, each without its time stamp.
+  std::vector<std::string> Lines() const {
+    const std::string text = ReadFile(dir.file("tvlog_16.txt"));
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (line.rfind("Arquivo criado em ", 0) != 0) {
+        lines.push_back(line.size() >= 10 && line[2] == ':' && line[5] == ':' ? line.substr(10) : line);
+      }
+      at = end + 2;
+    }
+    return lines;
+  }
+
+  // The lines written since EnableLog.
+  std::vector<std::string> NewLines() const {
+    std::vector<std::string> all = Lines();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(skipped, all.size())), all.end());
+  }
+
+  TempFolder dir;
+  size_t skipped = 0;
+};
+
+}  // namespace velpra::testing

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_folder.h"
+#include "velpra/log/log_channel.h"
+
+namespace velpra {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FileExists;
+using testing::ListFolder;
+using testing::ReadFile;
+using testing::TempFolder;
+
+class LogChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::SetLocalTime({2026, 3, 5, 9, 7, 3}); }
+  TempFolder dir;
+  LogChannel channel;
+};
+
+TEST_F(LogChannelTest, FirstEntryOfTheDayCreatesTheFileWithItsHeader) {
+  SetFolder(channel, dir.path().c_str());
+  EXPECT_TRUE(ListFolder(dir.path()).empty()) << "the probe removes the file it created";
+  WriteLine(channel, "HLI one", 1);
+  fake::SetLocalTime({2026, 3, 5, 23, 59, 58});
+  WriteLine(channel, "two\nlines", 1);
+  EXPECT_EQ(ReadFile(dir.file("tvlog_05.txt")),
+            "Arquivo criado em 05/03/2026 \r\n"
+            "09:07:03  HLI one\r\n"
+            "23:59:58  two\r\nlines\r\n");
+}
+
+TEST_F(LogChannelTest, ModesChooseDayFileTempFileOrNothing) {
+  SetFolder(channel, dir.path().c_str());
+  WriteLine(channel, "nothing", 0);
+  EXPECT_TRUE(ListFolder(dir.path()).empty());
+  WriteLine(channel, "to temp", 2);
+  WriteLine(channel, "also temp", 255);
+  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"temp.txt"}));
+  EXPECT_EQ(ReadFile(dir.file("temp.txt")), "09:07:03  to temp\r\n09:07:03  also temp\r\n")
+      << "the temp file never gets a header";
+}
+
+TEST_F(LogChannelTest, AFolderThatCannotBeWrittenSilencesTheChannel) {
+  const std::string missing = dir.file("does-not-exist");
+  SetFolder(channel, missing.c_str());
+  EXPECT_STREQ(channel.folder, "");
+  WriteLine(channel, "lost", 1);
+  EXPECT_TRUE(ListFolder(dir.path()).empty());
+  EXPECT_FALSE(FileExists(missing));
+}
+
+TEST_F(LogChannelTest, FolderWhosePathHoldsTempGetsNoHeader) {
+  const fs::path inner = fs::path(dir.path()) / "my-temp-logs";
+  fs::create_directory(inner);
+  SetFolder(channel, inner.string().c_str());
+  WriteLine(channel, "entry", 1);
+  EXPECT_EQ(ReadFile((inner / "tvlog_05.txt").string()), "09:07:03  entry\r\n");
+}
+
+// The folder is cut to its first 1030 characters: a caller's longer path logs into the
+// folder those characters name.
+TEST_F(LogChannelTest, LongFoldersAreCutTo1030Characters) {
+  fs::path kept = dir.path();
+  while (kept.string().size() < 1030) {
+    const size_t room = 1030 - kept.string().size() - 1;
+    kept /= std::string(std::min<size_t>(room == 0 ? 1 : room, 200), 'k');
+  }
+  std::error_code error;
+  fs::create_directories(kept, error);
+  if (error || kept.string().size() != 1030) GTEST_SKIP() << "this file system has no 1030-character paths";
+  const std::string given = kept.string() + "-and-470-more" + std::string(457, 'x');
+  SetFolder(channel, given.c_str());
+  EXPECT_EQ(std::string(channel.folder), kept.string());
+  WriteLine(channel, "kept", 1);
+  EXPECT_TRUE(FileExists((kept / "tvlog_05.txt").string()));
+}
+
+TEST_F(LogChannelTest, ANewDaySwitchesToThatDaysFile) {
+  SetFolder(channel, dir.path().c_str());
+  WriteLine(channel, "on the fifth", 1);
+  fake::SetLocalTime({2026, 3, 6, 0, 0, 1});
+  WriteLine(channel, "on the sixth", 1);
+  EXPECT_STREQ(channel.name, "tvlog_06");
+  EXPECT_EQ(channel.day, 6u);
+  EXPECT_EQ(ReadFile(dir.file("tvlog_06.txt")), "Arquivo criado em 06/03/2026 \r\n00:00:01  on the sixth\r\n");
+  fake::SetLocalTime({2026, 3, 7, 0, 0, 1});
+  WriteLine(channel, "silent", 0);
+  EXPECT_EQ(channel.day, 6u) << "a line with mode 0 changes nothing, not even the day";
+}
+
+TEST_F(LogChannelTest, ExistingDayFileIsAppendedWithoutANewHeader) {
+  testing::WriteFile(dir.file("tvlog_05.txt"), "earlier\r\n");
+  SetFolder(channel, dir.path().c_str());
+  WriteLine(channel, "later", 1);
+  EXPECT_EQ(ReadFile(dir.file("tvlog_05.txt")), "earlier\r\n09:07:03  later\r\n");
+}
+
+}  // namespace
+}  // namespace velpra
