@@ -1,0 +1,127 @@
+// One table of INI updates, checked twice: on the text updater (both builds) and on the
+// file through WriteIniValue, which is the private-profile function on Windows and the
+// text updater elsewhere. Cases where Wine's private-profile functions are known to
+// rewrite the file differently from Windows say so, and under Wine they are checked the
+// way a reader of the file sees them.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "core/ini_text.h"
+#include "core/settings_store.h"
+#include "test_folder.h"
+
+namespace kestrin {
+namespace {
+
+struct IniCase {
+  const char* name;
+  std::optional<std::string> before;  // nothing: the file does not exist
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string after;
+  bool wineRewrites;  // Wine rewrites untouched lines or drops leading blanks of the value
+};
+
+const std::vector<IniCase>& Cases() {
+  static const std::vector<IniCase> cases = {
+      {"missing file is created", std::nullopt, "Conexao", "IdMunicipio", "123",
+       "[Conexao]\r\nIdMunicipio=123\r\n", false},
+      {"empty file gets the section", std::string(), "Conexao", "IdMunicipio", "123",
+       "[Conexao]\r\nIdMunicipio=123\r\n", false},
+      {"existing key replaced, names matched without case", std::string("[conexao]\r\nidmunicipio=old\r\nZ=9\r\n"),
+       "Conexao", "IdMunicipio", "new", "[conexao]\r\nidmunicipio=new\r\nZ=9\r\n", false},
+      {"missing key added at the end of its section",
+       std::string("[Other]\r\nA=1\r\n[Conexao]\r\nZ=9\r\n[Last]\r\nQ=1\r\n"), "Conexao", "IdMunicipio", "new",
+       "[Other]\r\nA=1\r\n[Conexao]\r\nZ=9\r\nIdMunicipio=new\r\n[Last]\r\nQ=1\r\n", false},
+      {"missing section appended", std::string("[Other]\r\nA=1\r\n"), "DataSnapServer1", "Host", "srv",
+       "[Other]\r\nA=1\r\n[DataSnapServer1]\r\nHost=srv\r\n", false},
+      {"last line without line end", std::string("[Other]\r\nA=1"), "Conexao", "IdMunicipio", "",
+       "[Other]\r\nA=1\r\n[Conexao]\r\nIdMunicipio=\r\n", false},
+      {"comments and lines before the first section kept",
+       std::string("; top\r\n[Other]\r\nA=1\r\n; c\r\n[Conexao]\r\nIdMunicipio=old\r\n"), "Conexao", "IdMunicipio",
+       "7", "; top\r\n[Other]\r\nA=1\r\n; c\r\n[Conexao]\r\nIdMunicipio=7\r\n", false},
+      {"only the first of two equal sections",
+       std::string("[Conexao]\r\nA=1\r\n[Conexao]\r\nIdMunicipio=2\r\n"), "Conexao", "IdMunicipio", "new",
+       "[Conexao]\r\nA=1\r\nIdMunicipio=new\r\n[Conexao]\r\nIdMunicipio=2\r\n", false},
+      {"accented value kept as ANSI bytes", std::string("[Conexao]\r\nCidade=S\xE3o Paulo\r\n"), "Conexao",
+       "IdMunicipio", "Bel\xE9m", "[Conexao]\r\nCidade=S\xE3o Paulo\r\nIdMunicipio=Bel\xE9m\r\n", false},
+      {"blank lines and spacing of other lines kept",
+       std::string("[Other]\r\nA = 1\r\n\r\n[Conexao]\r\nIdMunicipio = old\r\n\r\n[Last]\r\nQ=1\r\n"), "Conexao",
+       "IdMunicipio", "new", "[Other]\r\nA = 1\r\n\r\n[Conexao]\r\nIdMunicipio=new\r\n\r\n[Last]\r\nQ=1\r\n", true},
+      {"missing key goes before the blank lines closing its section",
+       std::string("[Conexao]\r\nZ=9\r\n\r\n[Last]\r\nQ=1\r\n"), "Conexao", "IdMunicipio", "new",
+       "[Conexao]\r\nZ=9\r\nIdMunicipio=new\r\n\r\n[Last]\r\nQ=1\r\n", true},
+      {"value written with its surrounding blanks", std::nullopt, "DataSnapServer1", "Host", "  srv  ",
+       "[DataSnapServer1]\r\nHost=  srv  \r\n", true},
+      {"lines ended by LF alone keep their ends", std::string("[Other]\nA=1\n"), "Conexao", "IdMunicipio", "new",
+       "[Other]\nA=1\n[Conexao]\r\nIdMunicipio=new\r\n", true},
+  };
+  return cases;
+}
+
+// What GetPrivateProfileString would read from a file: every non-blank line, trimmed, with
+// the section it belongs to and blanks around "=" removed.
+std::vector<std::string> ReaderView(const std::string& text) {
+  std::vector<std::string> view;
+  std::string section;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    auto trim = [](std::string s) {
+      const auto first = s.find_first_not_of(" \t\r");
+      if (first == std::string::npos) return std::string();
+      return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+    };
+    line = trim(line);
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      section = line;
+      view.push_back(line);
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (equals != std::string::npos) line = trim(line.substr(0, equals)) + "=" + trim(line.substr(equals + 1));
+    view.push_back(section + " " + line);
+  }
+  return view;
+}
+
+TEST(IniText, TableOfUpdates) {
+  for (const IniCase& c : Cases()) {
+    EXPECT_EQ(SetIniValue(c.before.value_or(""), c.section, c.key, c.value), c.after) << c.name;
+  }
+}
+
+TEST(IniText, ReadsValuesAsTheProfileFunctionsDo) {
+  const std::string text = "[Other]\r\nHost=no\r\n[ dataSnapServer1 ]\r\n  host =  srv01  \r\nPort=211\r\nEmpty=\r\n";
+  EXPECT_EQ(GetIniValue(text, "DataSnapServer1", "Host"), "srv01");
+  EXPECT_EQ(GetIniValue(text, "DataSnapServer1", "Empty"), "");
+  EXPECT_EQ(GetIniValue(text, "DataSnapServer1", "Missing"), std::nullopt);
+  EXPECT_EQ(GetIniValue(text, "Missing", "Host"), std::nullopt);
+}
+
+TEST(IniFile, TableOfUpdatesOnTheFileSystem) {
+  const bool wine = testing::UnderWine();
+  for (const IniCase& c : Cases()) {
+    testing::TestFolder dir;
+    const std::string path = dir.file("settings.ini");
+    if (c.before) testing::WriteBytes(path, *c.before);
+    WriteIniValue(path, c.section, c.key, c.value);
+    const std::string after = testing::ReadBytes(path);
+    if (wine && c.wineRewrites) {
+      EXPECT_EQ(ReaderView(after), ReaderView(c.after)) << c.name << "\n" << after;
+    } else {
+      EXPECT_EQ(after, c.after) << c.name;
+    }
+    EXPECT_EQ(testing::ListNames(dir.folder()), std::vector<std::string>{"settings.ini"}) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrin
