@@ -17,7 +17,13 @@ function(velpra_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   velpra_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${VELPRA_RESULTS_DIR}/${name}.xml
+  # Under Wine the Linux root is drive Z:, and a path without a drive would be taken as
+  # relative to the test's folder.
+  set(results ${VELPRA_RESULTS_DIR}/${name}.xml)
+  if(WIN32)
+    set(results Z:${results})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${results}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
