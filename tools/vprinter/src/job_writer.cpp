@@ -1,0 +1,198 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+#include "vprinter/job.h"
+
+namespace vprinter {
+namespace {
+
+// The names of the parameters of each operation, for the event list.
+struct ParamNames {
+    Op op;
+    const char* names[6];
+};
+
+constexpr ParamNames kParams[] = {
+    {Op::CodeTable, {"n"}},        {Op::Bold, {"n"}},          {Op::DoubleStrike, {"n"}},
+    {Op::Underline, {"n"}},        {Op::Font, {"n"}},          {Op::PrintMode, {"n"}},
+    {Op::Align, {"n"}},            {Op::LineSpacing, {"n"}},   {Op::FeedDots, {"n"}},
+    {Op::FeedLines, {"n"}},        {Op::DrawerPulse, {"m", "t1", "t2"}},
+    {Op::Reverse, {"n"}},          {Op::CharSize, {"n"}},      {Op::Cut, {"m", "n", "partial"}},
+    {Op::BarcodeHeight, {"n"}},    {Op::BarcodeWidth, {"n"}},  {Op::HriPosition, {"n"}},
+    {Op::HriFont, {"n"}},          {Op::Barcode, {"m", "counted"}},
+    {Op::QrModel, {"n1", "n2"}},   {Op::QrModuleSize, {"n"}},  {Op::QrErrorLevel, {"n"}},
+    {Op::QrStore, {"m"}},          {Op::QrPrint, {"m"}},       {Op::Pdf417Columns, {"n"}},
+    {Op::Pdf417Rows, {"n"}},       {Op::Pdf417ModuleWidth, {"n"}}, {Op::Pdf417RowHeight, {"n"}},
+    {Op::Pdf417ErrorLevel, {"m", "n"}}, {Op::Pdf417Options, {"m"}}, {Op::Pdf417Store, {"m"}},
+    {Op::Pdf417Print, {"m"}},
+    {Op::GraphicsStore, {"a", "bx", "by", "c", "width", "height"}},
+    {Op::GraphicsPrint, {"fn"}},
+    {Op::StoredImagePrint, {"kc1", "kc2", "x", "y"}},
+    {Op::RasterImage, {"m", "width_bytes", "height"}},
+    {Op::StatusRequest, {"n"}},    {Op::RealTime, {"function", "n"}},
+};
+
+void AppendString(std::string& out, const std::string& s) {
+    out += '"';
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+// Data bytes as a JSON string, one character per byte (bytes 0x80-0xFF as U+0080-U+00FF),
+// so that the bytes can be recovered exactly.
+void AppendBytes(std::string& out, const std::vector<std::uint8_t>& data) {
+    out += '"';
+    for (std::uint8_t c : data) {
+        char esc[8];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        }
+    }
+    out += '"';
+}
+
+bool ShowsData(Op op) {
+    switch (op) {
+    case Op::Text: case Op::ControlBytes: case Op::TabStops: case Op::Barcode: case Op::QrStore:
+    case Op::Pdf417Store:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string Hex2(int v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", v & 0xFF);
+    return text;
+}
+
+bool WriteFile(const std::string& path, const void* data, std::size_t size, std::string* error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!f || (size > 0 && std::fwrite(data, 1, size, f.get()) != size) || std::fflush(f.get()) != 0) {
+        if (error) *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string JobToJson(const Job& job) {
+    std::string out = "{\n  \"job\": " + std::to_string(job.number) + ",\n  \"source\": ";
+    AppendString(out, job.source);
+    out += ",\n  \"ended_by\": ";
+    out += job.endedByCut ? "\"cut\"" : "\"end of connection\"";
+    out += ",\n  \"bytes\": " + std::to_string(job.bytes.size());
+    out += ",\n  \"paper\": {\"width\": " + std::to_string(job.paper.width) +
+           ", \"height\": " + std::to_string(job.paper.height) + "}";
+    out += ",\n  \"notes\": [";
+    for (std::size_t i = 0; i < job.notes.size(); ++i) {
+        if (i) out += ", ";
+        AppendString(out, job.notes[i]);
+    }
+    out += "],\n  \"events\": [";
+    for (std::size_t i = 0; i < job.events.size(); ++i) {
+        const Event& e = job.events[i];
+        out += i ? ",\n    {" : "\n    {";
+        out += "\"offset\": " + std::to_string(e.offset) + ", \"length\": " + std::to_string(e.length);
+        out += ", \"command\": ";
+        AppendString(out, e.command);
+        out += ", \"op\": \"";
+        out += OpName(e.op);
+        out += '"';
+        for (const ParamNames& pn : kParams) {
+            if (pn.op != e.op) continue;
+            out += ", \"params\": {";
+            for (int k = 0; k < 6 && pn.names[k]; ++k) {
+                if (k) out += ", ";
+                out += '"';
+                out += pn.names[k];
+                out += "\": " + std::to_string(e.p[k]);
+            }
+            out += '}';
+        }
+        if (ShowsData(e.op)) {
+            out += ", \"data\": ";
+            AppendBytes(out, e.data);
+        } else if (!e.data.empty()) {
+            out += ", \"data_length\": " + std::to_string(e.data.size());
+        }
+        if (e.op == Op::StatusRequest) {
+            out += ", \"reply\": ";
+            if (e.reply >= 0) {
+                AppendString(out, Hex2(e.reply));
+            } else {
+                out += "null";
+            }
+        }
+        if (e.drawnWidth > 0 || e.drawnHeight > 0) {
+            out += ", \"drawn\": {\"x\": " + std::to_string(e.drawnX) + ", \"y\": " + std::to_string(e.drawnY) +
+                   ", \"width\": " + std::to_string(e.drawnWidth) + ", \"height\": " + std::to_string(e.drawnHeight) + "}";
+        }
+        if (!e.note.empty()) {
+            out += ", \"note\": ";
+            AppendString(out, e.note);
+        }
+        out += '}';
+    }
+    out += job.events.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+JobWriter::JobWriter(std::string folder) : folder_(std::move(folder)) {
+    if (folder_.empty()) return;
+    ::mkdir(folder_.c_str(), 0777);
+    if (DIR* dir = ::opendir(folder_.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            int number = 0;
+            char tail[8] = {};
+            if (std::sscanf(entry->d_name, "job-%d.%7s", &number, tail) == 2 && number >= next_) next_ = number + 1;
+        }
+        ::closedir(dir);
+    }
+}
+
+void JobWriter::number(Job& job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job.number = next_++;
+}
+
+bool JobWriter::write(Job& job, std::string* error) {
+    number(job);
+    if (folder_.empty()) return true;
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "/job-%03d", job.number);
+    job.pngPath = folder_ + stem + ".png";
+    job.jsonPath = folder_ + stem + ".json";
+    job.binPath = folder_ + stem + ".bin";
+    const std::string json = JobToJson(job);
+    bool ok = WriteFile(job.binPath, job.bytes.data(), job.bytes.size(), error);
+    ok = WriteFile(job.jsonPath, json.data(), json.size(), ok ? error : nullptr) && ok;
+    ok = WritePng(job.pngPath, job.paper, ok ? error : nullptr) && ok;
+    return ok;
+}
+
+}  // namespace vprinter

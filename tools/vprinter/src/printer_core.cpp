@@ -1,0 +1,192 @@
+#include "printer_core.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace vprinter {
+namespace {
+
+constexpr std::size_t kMaxHistoryBytes = 64u << 20;
+
+bool OnlyRealTime(const std::vector<Event>& events) {
+    for (const Event& e : events)
+        if (e.op != Op::StatusRequest && e.op != Op::RealTime) return false;
+    return true;
+}
+
+}  // namespace
+
+VirtualPrinter::Core::Core(PrinterOptions opts)
+    : options(std::move(opts)), status(options.status), faults(options.faults), images(options.imagesDir),
+      writer(options.outDir) {}
+
+void VirtualPrinter::Core::refreshControl() {
+    if (options.controlFile.empty()) return;
+    std::ifstream in(options.controlFile);
+    if (!in) return;
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string unknown;
+    ParseControlText(text.str(), status, faults, &unknown);
+    if (!unknown.empty() && unknown != lastControlWarning)
+        std::fprintf(stderr, "velpra-vprinter: %s: unknown words ignored: %s\n", options.controlFile.c_str(),
+                     unknown.c_str());
+    lastControlWarning = unknown;
+}
+
+void VirtualPrinter::Core::answerFor(int n, int& reply, Faults& current) {
+    std::lock_guard<std::mutex> lock(mutex);
+    refreshControl();
+    reply = StatusReply(status, n);
+    current = faults;
+}
+
+void VirtualPrinter::Core::recordReceived(const std::uint8_t* data, std::size_t size) {
+    std::lock_guard<std::mutex> lock(mutex);
+    bytesReceived += size;
+    if (options.keepHistory && received.size() < kMaxHistoryBytes) {
+        const std::size_t take = std::min(size, kMaxHistoryBytes - received.size());
+        received.insert(received.end(), data, data + take);
+    }
+    changed.notify_all();
+}
+
+void VirtualPrinter::Core::finishJob(Job job) {
+    {
+        std::lock_guard<std::mutex> lock(renderMutex);
+        RenderOptions render;
+        render.paperWidth = options.paperWidth;
+        render.maxPaperHeight = options.maxPaperHeight;
+        render.images = &images;
+        RenderResult result = Render(job.events, model, render);
+        job.paper = std::move(result.paper);
+        job.notes.insert(job.notes.end(), result.notes.begin(), result.notes.end());
+    }
+    std::string error;
+    if (!writer.write(job, &error)) {
+        std::fprintf(stderr, "velpra-vprinter: %s\n", error.c_str());
+        job.notes.push_back("not all files written: " + error);
+    }
+    std::function<void(const Job&)> callback;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        callback = onJob;
+    }
+    if (callback) callback(job);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (options.keepHistory) jobs.push_back(std::move(job));
+    ++jobsFinished;
+    changed.notify_all();
+}
+
+Session::Session(VirtualPrinter::Core& core, std::string source, Send send)
+    : core_(core), source_(std::move(source)), send_(std::move(send)),
+      decoder_([this](Event& e) { onStatus(e); }) {
+    std::lock_guard<std::mutex> lock(core_.mutex);
+    core_.refreshControl();
+    faults_ = core_.faults;
+    ++core_.opened;
+    core_.changed.notify_all();
+}
+
+void Session::onStatus(Event& e) {
+    int reply = -1;
+    Faults faults;
+    core_.answerFor(e.p[0], reply, faults);
+    if (reply < 0) {
+        e.addNote("n=" + std::to_string(e.p[0]) + " is not answered by this printer");
+    } else if (faults.noAnswer) {
+        e.addNote("not answered (fault: no answer)");
+        reply = -1;
+    } else {
+        if (faults.answerDelayMs > 0) {
+            e.addNote("answered after " + std::to_string(faults.answerDelayMs) + " ms (fault: answer delay)");
+            std::this_thread::sleep_for(std::chrono::milliseconds(faults.answerDelayMs));
+        }
+        if (!send_(static_cast<std::uint8_t>(reply))) {
+            e.addNote("the reply could not be sent");
+            reply = -1;
+        }
+    }
+    e.reply = reply;
+    std::lock_guard<std::mutex> lock(core_.mutex);
+    if (core_.options.keepHistory) core_.exchanges.push_back(StatusExchange{e.p[0], reply, source_});
+    core_.changed.notify_all();
+}
+
+bool Session::receive(const std::uint8_t* data, std::size_t size) {
+    if (ended_) return false;
+    std::size_t take = size;
+    bool close = false;
+    if (faults_.closeAfterBytes >= 0) {
+        const std::uint64_t limit = static_cast<std::uint64_t>(faults_.closeAfterBytes);
+        const std::uint64_t left = limit > received_ ? limit - received_ : 0;
+        if (take >= left) {
+            take = static_cast<std::size_t>(left);
+            close = true;
+        }
+    }
+    core_.recordReceived(data, take);
+    const std::size_t room = jobBytes_.size() < kMaxJobBytes ? kMaxJobBytes - jobBytes_.size() : 0;
+    if (room < take) bytesLost_ = true;
+    jobBytes_.insert(jobBytes_.end(), data, data + std::min(take, room));
+    received_ += take;
+    decoder_.feed(data, take);
+    collect();
+    if (close) {
+        end();
+        return false;
+    }
+    return true;
+}
+
+void Session::collect() {
+    for (;;) {
+        const std::vector<Event>& events = decoder_.events();
+        std::size_t cut = events.size();
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (events[i].op == Op::Cut) {
+                cut = i;
+                break;
+            }
+        if (cut == events.size()) return;
+        const std::uint64_t end = events[cut].offset + events[cut].length;
+        finish(decoder_.takeEvents(cut + 1), end, true);
+    }
+}
+
+void Session::finish(std::vector<Event> events, std::uint64_t end, bool cut) {
+    Job job;
+    job.source = source_;
+    job.endedByCut = cut;
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(end - jobStart_, jobBytes_.size()));
+    job.bytes.assign(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
+    jobBytes_.erase(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
+    if (bytesLost_) {
+        job.notes.push_back("the raw bytes of this job exceed " + std::to_string(kMaxJobBytes) +
+                            " bytes: only the first ones are kept");
+        jobBytes_.clear();
+        bytesLost_ = end < received_;
+    }
+    for (Event& e : events) e.offset -= jobStart_;
+    jobStart_ = end;
+    if (events.empty() || OnlyRealTime(events)) return;
+    job.events = std::move(events);
+    core_.finishJob(std::move(job));
+}
+
+void Session::end() {
+    if (ended_) return;
+    ended_ = true;
+    decoder_.finish();
+    collect();
+    finish(decoder_.takeEvents(decoder_.events().size()), decoder_.bytesFed(), false);
+    std::lock_guard<std::mutex> lock(core_.mutex);
+    ++core_.closed;
+    core_.changed.notify_all();
+}
+
+}  // namespace vprinter
