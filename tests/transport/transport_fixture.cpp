@@ -4,6 +4,7 @@
 
 #include "tests/support/fake_clock.h"
 #include "tests/support/library_state.h"
+#include "tests/transport/day_file_entries.h"
 #include "velpra/transport/dispatch.h"
 #include "velpra/transport/ethernet_port.h"
 #include "velpra/transport/serial_os.h"
@@ -80,23 +81,7 @@ void TransportTest::TearDown() {
 std::vector<std::string> TransportTest::Entries() const {
   char name[32];
   std::snprintf(name, sizeof name, "tvlog_%02d.txt", fake::CurrentLocalTime().day);
-  const std::string text = ReadFile(folder_.file(name));
-  std::vector<std::string> entries;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 2;
-    if (line.rfind("Arquivo criado em ", 0) == 0) continue;
-    // "hh:mm:ss  " begins an entry; any other line continues the one before.
-    if (line.size() >= 10 && line[2] == ':' && line[5] == ':' && line.compare(8, 2, "  ") == 0) {
-      entries.push_back(line.substr(10));
-    } else if (!entries.empty()) {
-      entries.back() += "\n" + line;
-    }
-  }
-  return entries;
+  return DayFileEntries(folder_.file(name));
 }
 
 bool TransportTest::Logged(const std::string& text) const {

@@ -1,0 +1,16 @@
+// The few socket calls the stand-in printer needs, one file per platform.
+#pragma once
+#include <cstdint>
+
+namespace velpra::testing::sockets {
+
+// A listening TCP socket on the IPv4 address, or -1.
+intptr_t Listen(const char* address, uint16_t port);
+// Waits up to `ms` for a connection; the accepted socket or -1.
+intptr_t Accept(intptr_t listener, int ms);
+// Waits up to `ms` for data: >0 bytes read, 0 the peer closed, -1 nothing yet or an error.
+int Receive(intptr_t socket, uint8_t* buffer, int size, int ms);
+bool SendAll(intptr_t socket, const uint8_t* bytes, int count);
+void Close(intptr_t socket);
+
+}  // namespace velpra::testing::sockets
