@@ -8,8 +8,9 @@ rm -rf "$out" && mkdir -p "$out/log" "$out/printer"
 bin=build/native
 
 printer_pid=
-if [ -x "$bin/velpra-vprinter" ]; then
-  "$bin/velpra-vprinter" --listen 127.0.0.1:9100 --out "$out/printer" --once > "$out/printer.log" 2>&1 &
+vprinter=$bin/tools/vprinter/velpra-vprinter
+if [ -x "$vprinter" ]; then
+  "$vprinter" --listen 127.0.0.1:9100 --out "$out/printer" --once > "$out/printer.log" 2>&1 &
   printer_pid=$!
   trap '[ -n "$printer_pid" ] && kill "$printer_pid" 2>/dev/null || true' EXIT
   sleep 0.5
