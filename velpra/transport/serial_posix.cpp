@@ -180,6 +180,10 @@ IoOutcome ReadOne(OsHandle handle, uint8_t* target, uint32_t waitMs, int32_t& go
   }
 }
 
-void Close(OsHandle handle) { close(Fd(handle)); }
+// The exclusive mark stays on the tty while anyone else holds it open; it is taken off first.
+void Close(OsHandle handle) {
+  ioctl(Fd(handle), TIOCNXCL);
+  close(Fd(handle));
+}
 
 }  // namespace velpra::serial_os

@@ -68,9 +68,14 @@ PathOutcome DevicePath(DeviceSet set, uint32_t index, char (&path)[kPathBufferSi
 
 void CloseDeviceSet(DeviceSet set) { delete reinterpret_cast<std::vector<std::string>*>(set); }
 
+// Opened without waiting (a node that is not a printer, such as a FIFO, could otherwise hold
+// the caller), then switched to blocking writes, which end when the driver took the run.
 OsHandle OpenDevice(const char* path) {
-  const int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  return fd < 0 ? kNoHandle : fd;
+  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return kNoHandle;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
 }
 
 void Close(OsHandle handle) { close(Fd(handle)); }
