@@ -1,0 +1,34 @@
+// Kestrin's start: the crash reporter, the common controls, the dialog and its message
+// loop. Command-line arguments are ignored.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "app/main_form.h"
+#include "crash/crash_reporter.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  kestrin::crash::InstallCrashReporter();
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  kestrin::MainForm form;
+  if (!form.Create(instance)) return 1;
+  form.Show();
+  MSG message;
+  while (!form.closed()) {
+    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    try {
+      if (form.PreviewKey(message)) continue;
+      if (IsDialogMessageA(form.handle(), &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    } catch (...) {
+      kestrin::crash::ReportCurrentException();
+    }
+  }
+  DestroyWindow(form.handle());
+  kestrin::crash::FinishCrashReporter();
+  return 0;
+}

@@ -1,0 +1,13 @@
+// Sending the crash mail over Winsock.
+#pragma once
+#include <string>
+
+#include "crash/mail_settings.h"
+
+namespace kestrin::crash {
+
+// Sends the report file and the screenshot (left out when empty) to the recipient of the
+// settings. Returns "" on success, else what failed; the password appears nowhere.
+std::string SendCrashMail(const MailSettings& settings, const std::string& reportFile, const std::string& screenshotPng);
+
+}  // namespace kestrin::crash

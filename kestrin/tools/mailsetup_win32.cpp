@@ -1,0 +1,99 @@
+// kestrin-mailsetup: writes the crash mail settings beside Kestrin, once per workstation.
+//   kestrin-mailsetup --recipient ADDRESS --server HOST --account NAME
+//                     [--port N] [--sender ADDRESS] [--machine] [--file PATH]
+// The password is read from standard input (typed without echo at a console) and stored
+// only in the form the Windows Data Protection API gives: for the Windows account that
+// runs this command, or with --machine for every account of this computer. It is never
+// printed.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "crash/mail_settings.h"
+#include "crash/program_win32.h"
+#include "crash/protect_win32.h"
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: kestrin-mailsetup --recipient ADDRESS --server HOST --account NAME\n"
+      "                         [--port N] [--sender ADDRESS] [--machine] [--file PATH]\n"
+      "The mail password is read from standard input.\n",
+      stderr);
+  return 2;
+}
+
+std::string ReadPassword() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  const bool console = GetConsoleMode(input, &mode) != FALSE;
+  if (console) {
+    std::fputs("Mail password: ", stderr);
+    SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  }
+  std::string password;
+  std::getline(std::cin, password);
+  if (console) {
+    SetConsoleMode(input, mode);
+    std::fputs("\n", stderr);
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return password;
+}
+
+bool Write(const std::string& file, const char* key, const std::string& value) {
+  return WritePrivateProfileStringA(kestrin::crash::kMailSection, key, value.c_str(), file.c_str()) != FALSE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string recipient, server, account, sender, port = "25";
+  std::string file = kestrin::ProgramFolder() + kestrin::crash::kMailSettingsFileName;
+  bool machine = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--machine") {
+      machine = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage();
+    const std::string value = argv[++i];
+    if (option == "--recipient") recipient = value;
+    else if (option == "--server") server = value;
+    else if (option == "--account") account = value;
+    else if (option == "--sender") sender = value;
+    else if (option == "--port") port = value;
+    else if (option == "--file") file = value;
+    else return Usage();
+  }
+  if (recipient.empty() || server.empty() || account.empty()) return Usage();
+
+  std::string password = ReadPassword();
+  if (password.empty()) {
+    std::fputs("kestrin-mailsetup: no password given\n", stderr);
+    return 1;
+  }
+  const auto blob = kestrin::crash::ProtectSecret(password, machine);
+  kestrin::crash::WipeSecret(password);
+  if (!blob) {
+    std::fprintf(stderr, "kestrin-mailsetup: the password could not be protected (error %lu)\n",
+                 static_cast<unsigned long>(GetLastError()));
+    return 1;
+  }
+  const bool written = Write(file, "Recipient", recipient) && Write(file, "Server", server) &&
+                       Write(file, "Port", port) && Write(file, "Account", account) &&
+                       Write(file, "Sender", sender) &&
+                       Write(file, "Password", kestrin::crash::kProtectedPrefix + kestrin::crash::HexEncode(*blob));
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+  if (!written) {
+    std::fprintf(stderr, "kestrin-mailsetup: cannot write %s\n", file.c_str());
+    return 1;
+  }
+  std::printf("crash mail settings written to %s\n", file.c_str());
+  return 0;
+}
