@@ -35,6 +35,26 @@ class Event {
   HANDLE event_;
 };
 
+// Starts an overlapped transfer with `start` and waits up to `waitMs` for it to end; `done`
+// receives the bytes moved. Each transfer has an event of its own.
+template <typename Start>
+IoOutcome Transfer(HANDLE handle, uint32_t waitMs, DWORD& done, Start start) {
+  done = 0;
+  Event event;
+  if (event.get() == nullptr) return IoOutcome::NoEvent;
+  OVERLAPPED request{};
+  request.hEvent = event.get();
+  if (start(request)) return IoOutcome::Completed;
+  if (GetLastError() != ERROR_IO_PENDING) return IoOutcome::Failed;
+  const DWORD waited = WaitForSingleObject(event.get(), waitMs);
+  if (waited != WAIT_OBJECT_0) {
+    CancelAndAwait(handle, request);
+    done = 0;
+    return waited == WAIT_TIMEOUT || waited == WAIT_FAILED ? IoOutcome::TimedOut : IoOutcome::EndedOddly;
+  }
+  return GetOverlappedResult(handle, &request, &done, FALSE) ? IoOutcome::Completed : IoOutcome::Failed;
+}
+
 }  // namespace
 
 void FormDeviceName(int port, std::string& name) {
@@ -110,42 +130,21 @@ ModemOutcome ReadModemLines(OsHandle handle, ModemLines& lines) {
 }
 
 IoOutcome Write(OsHandle handle, const uint8_t* bytes, int32_t count, uint32_t allowanceMs, int32_t& written) {
-  written = 0;
-  Event event;
-  if (event.get() == nullptr) return IoOutcome::NoEvent;
-  OVERLAPPED request{};
-  request.hEvent = event.get();
   DWORD done = 0;
-  if (!WriteFile(H(handle), bytes, static_cast<DWORD>(count), &done, &request)) {
-    if (GetLastError() != ERROR_IO_PENDING) return IoOutcome::Failed;
-    if (WaitForSingleObject(event.get(), allowanceMs) != WAIT_OBJECT_0) {
-      CancelAndAwait(H(handle), request);
-      return IoOutcome::TimedOut;
-    }
-    if (!GetOverlappedResult(H(handle), &request, &done, FALSE)) return IoOutcome::Failed;
-  }
+  const IoOutcome outcome = Transfer(H(handle), allowanceMs, done, [&](OVERLAPPED& request) {
+    return WriteFile(H(handle), bytes, static_cast<DWORD>(count), &done, &request);
+  });
   written = static_cast<int32_t>(done);
-  return IoOutcome::Completed;
+  return outcome;
 }
 
 IoOutcome ReadOne(OsHandle handle, uint8_t* target, uint32_t waitMs, int32_t& got) {
-  got = 0;
-  Event event;
-  if (event.get() == nullptr) return IoOutcome::NoEvent;
-  OVERLAPPED request{};
-  request.hEvent = event.get();
   DWORD done = 0;
-  if (!ReadFile(H(handle), target, 1, &done, &request)) {
-    if (GetLastError() != ERROR_IO_PENDING) return IoOutcome::Failed;
-    const DWORD waited = WaitForSingleObject(event.get(), waitMs);
-    if (waited != WAIT_OBJECT_0) {
-      CancelAndAwait(H(handle), request);
-      return waited == WAIT_TIMEOUT || waited == WAIT_FAILED ? IoOutcome::TimedOut : IoOutcome::EndedOddly;
-    }
-    if (!GetOverlappedResult(H(handle), &request, &done, FALSE)) return IoOutcome::Failed;
-  }
+  const IoOutcome outcome = Transfer(H(handle), waitMs, done, [&](OVERLAPPED& request) {
+    return ReadFile(H(handle), target, 1, &done, &request);
+  });
   got = static_cast<int32_t>(done);
-  return IoOutcome::Completed;
+  return outcome;
 }
 
 void Close(OsHandle handle) { CloseHandle(H(handle)); }
