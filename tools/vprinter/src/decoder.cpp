@@ -82,7 +82,8 @@ void Decoder::run(const std::uint8_t* b, std::size_t n) {
         const detail::Step step = detail::ParseCommand(b + pos, n - pos, offset_, events_, skipEvent_);
         if (step.kind == detail::Step::kNeed) {
             pending_.assign(b + pos, b + n);
-            need_ = step.size;
+            // A command always asks for more than it has; the bound keeps feed() moving.
+            need_ = std::max(step.size, n - pos + 1);
             return;
         }
         pos += step.size;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -61,8 +63,10 @@ bool ReadPng(const std::string& path, Bitmap& bitmap, std::string* error) {
         return false;
     }
     image.format = PNG_FORMAT_GRAY;
-    // Bound the picture so that a hostile file cannot ask for gigabytes.
-    if (image.width == 0 || image.height == 0 || image.width > 8192 || image.height > 65536) {
+    // Bound the picture so that a hostile file cannot ask for gigabytes: a stored image
+    // wider than any paper or longer than a job's paper is no use anyway.
+    if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 65536 ||
+        std::uint64_t{image.width} * image.height > (16u << 20)) {
         png_image_free(&image);
         if (error) *error = path + ": picture size out of range";
         return false;

@@ -42,7 +42,8 @@
 // Faults for tests: Faults::noAnswer, answerDelayMs (the listener sleeps before each
 // reply) and closeAfterBytes (a TCP connection is closed after that many bytes of it were
 // received and processed; on the serial side the rest of the session is discarded until
-// the client closes the device).
+// the client closes the device). noAnswer and answerDelayMs apply from the next request;
+// closeAfterBytes is taken when a connection opens.
 #pragma once
 
 #include <chrono>
