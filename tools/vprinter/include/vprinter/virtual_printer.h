@@ -11,7 +11,8 @@
 // only. With PrinterOptions::outDir set, each job is also written as job-NNN.png,
 // job-NNN.json and job-NNN.bin there.
 //
-// Typical use in a test:
+// Link the CMake target vprinter_core (defined for native builds only). Typical use in a
+// test:
 //
 //   vprinter::PrinterOptions options;
 //   options.outDir = tempDir;                      // optional
