@@ -1,0 +1,82 @@
+# The Windows build's ZIP writer (libzip) and QR Code encoder (libqrencode). Debian packages
+# neither for MinGW, so both are cross-built here, as static libraries, from the original
+# tarballs of their Debian source packages: fetched with apt-get into the build tree and
+# checked against the package index's sha256 by debian-source.sh. zlib for MinGW is packaged
+# (libz-mingw-w64-dev). The targets velpra_dep_zip and velpra_dep_qrencode carry each library
+# with its include folder, definitions and own dependencies.
+#
+# The native build uses the -dev packages instead (see velpra/log and velpra/qrfile).
+if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+include(ExternalProject)
+
+set(VELPRA_DEBIAN_SOURCES ${CMAKE_BINARY_DIR}/debian-sources)
+set(VELPRA_DEPS_PREFIX ${CMAKE_BINARY_DIR}/deps)
+
+find_library(VELPRA_MINGW_ZLIB NAMES libz.a REQUIRED)
+find_path(VELPRA_MINGW_ZLIB_INCLUDE zlib.h REQUIRED)
+
+# velpra_debian_tarball(PACKAGE OUT_PATH OUT_SHA256)
+function(velpra_debian_tarball package out_path out_sha256)
+  execute_process(
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/debian-source.sh ${package} ${VELPRA_DEBIAN_SOURCES}/${package}
+    OUTPUT_VARIABLE found RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "Could not get the Debian source of ${package} (see the message above)")
+  endif()
+  separate_arguments(found UNIX_COMMAND "${found}")
+  list(GET found 0 path)
+  list(GET found 1 sha256)
+  message(STATUS "Debian source of ${package}: ${path}")
+  set(${out_path} ${path} PARENT_SCOPE)
+  set(${out_sha256} ${sha256} PARENT_SCOPE)
+endfunction()
+
+# Arguments shared by both cross-builds: the project's own toolchain, static, release.
+set(velpra_dep_args
+  -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+  -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+  -DCMAKE_INSTALL_LIBDIR=lib
+  -DCMAKE_INSTALL_INCLUDEDIR=include
+  -DBUILD_SHARED_LIBS=OFF)
+
+# One library from Debian source: velpra_debian_dependency(TARGET PACKAGE LIBRARY ... ARGS ...)
+function(velpra_debian_dependency target package library)
+  cmake_parse_arguments(D "" "" "ARGS;DEFINITIONS;LINK" ${ARGN})
+  velpra_debian_tarball(${package} tarball sha256)
+  set(prefix ${VELPRA_DEPS_PREFIX}/${package})
+  set(archive ${prefix}/lib/${CMAKE_STATIC_LIBRARY_PREFIX}${library}${CMAKE_STATIC_LIBRARY_SUFFIX})
+  ExternalProject_Add(${target}_build
+    URL ${tarball}
+    URL_HASH SHA256=${sha256}
+    DOWNLOAD_EXTRACT_TIMESTAMP TRUE
+    PREFIX ${CMAKE_BINARY_DIR}/deps-build/${package}
+    INSTALL_DIR ${prefix}
+    CMAKE_ARGS ${velpra_dep_args} ${D_ARGS}
+    BUILD_BYPRODUCTS ${archive}
+    LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_INSTALL TRUE LOG_OUTPUT_ON_FAILURE TRUE)
+  # The include folder must exist when the build files are generated.
+  file(MAKE_DIRECTORY ${prefix}/include)
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} SYSTEM INTERFACE ${prefix}/include)
+  target_link_libraries(${target} INTERFACE ${archive} ${D_LINK})
+  target_compile_definitions(${target} INTERFACE ${D_DEFINITIONS})
+  add_dependencies(${target} ${target}_build)
+endfunction()
+
+velpra_debian_dependency(velpra_dep_zip libzip zip
+  ARGS
+    -DZLIB_LIBRARY=${VELPRA_MINGW_ZLIB} -DZLIB_INCLUDE_DIR=${VELPRA_MINGW_ZLIB_INCLUDE}
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF
+    -DENABLE_WINDOWS_CRYPTO=OFF
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  DEFINITIONS ZIP_STATIC
+  LINK ${VELPRA_MINGW_ZLIB} advapi32)
+
+velpra_debian_dependency(velpra_dep_qrencode qrencode qrencode
+  ARGS -DWITH_TOOLS=OFF -DWITH_TESTS=OFF -DWITHOUT_PNG=ON
+  LINK pthread)
