@@ -57,7 +57,7 @@ function(velpra_debian_dependency target package library)
     INSTALL_DIR ${prefix}
     CMAKE_ARGS ${velpra_dep_args} ${D_ARGS}
     BUILD_BYPRODUCTS ${archive}
-    LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_INSTALL TRUE LOG_OUTPUT_ON_FAILURE TRUE)
+    LOG_DOWNLOAD TRUE LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_INSTALL TRUE LOG_OUTPUT_ON_FAILURE TRUE)
   # The include folder must exist when the build files are generated.
   file(MAKE_DIRECTORY ${prefix}/include)
   add_library(${target} INTERFACE)
