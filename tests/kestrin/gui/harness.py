@@ -156,9 +156,13 @@ def screenshot(path, wid=None):
     check(os.path.exists(path), "no screenshot written to " + path)
 
 
+FOLDERS = []
+
+
 def program_folder(*programs):
     """A fresh folder holding copies of the given programs, as an installer lays them out."""
     folder = tempfile.mkdtemp(prefix="kestrin-gui-")
+    FOLDERS.append(folder)
     for exe in programs:
         shutil.copy(exe, folder)
     return folder
@@ -212,7 +216,13 @@ def run_test(body):
         status = 1
     finally:
         for program in Program.started:
+            running = program.running()
             program.kill()
+            if status == 1:
+                output = program.output or (program.process.stdout.read() if program.process.stdout else b"")
+                print("%s %s, output: %s" % (" ".join(program.process.args[1:]),
+                                              "was still running" if running else "ended with %s" % program.process.returncode,
+                                              output.decode(errors="replace").strip() or "(none)"))
         # This prefix belongs to these tests alone, which run one at a time. The server is
         # ended and waited for, so that the next test does not meet a server shutting down.
         env = dict(os.environ, WINEPREFIX=PREFIX)
@@ -221,4 +231,7 @@ def run_test(body):
             run(["wineserver", "-w"], env=env, timeout=60)
         except subprocess.TimeoutExpired:
             print("the Wine server of %s did not end" % PREFIX)
+        for folder in FOLDERS:
+            run(["chattr", "-R", "-i", folder])
+            shutil.rmtree(folder, ignore_errors=True)
     sys.exit(status)

@@ -8,7 +8,8 @@ Scenarios:
     unwritable-folder  a program folder nobody may write: crash dialog, report by mail, no files
     locked-config      Config.cfg cannot be replaced: old file kept, report saved, no mail
                        without complete settings, the same error not reported twice
-    crash-mail         a failed INI file: the crash mail with report and screenshot
+    crash-mail         a failed INI file: the crash mail with report and screenshot, and
+                       not again when the same error comes back
     probe              C++ exception twice and an access violation in a window procedure
 """
 import os
@@ -262,16 +263,38 @@ def scenario_crash_mail():
         focus(dialog)
         key("Return")
         check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
-        check_crash_mail(sink, "Unable to write to %sParametrosLocais.ini" % windows_path(folder))
+        report = check_crash_mail(sink, "Unable to write to %sParametrosLocais.ini" % windows_path(folder))
+        error_id = report.split("error id          : ")[1][:8]
+        check(read(os.path.join(folder, "bugreport-sent.txt")) == (error_id + "\r\n").encode(),
+              "the mailed error is not remembered: %r" % read(os.path.join(folder, "bugreport-sent.txt")))
+
+        # The same failure in a later run is shown but not mailed or saved again.
+        program, wid = start_kestrin(folder)
+        click_client(wid, *HOST_EDIT)
+        type_text("srv06")
+        click_client(wid, *OK_BUTTON)
+        dialog = crash_dialog(program, "kestrin")
+        time.sleep(3)
+        focus(dialog)
+        key("Return")
+        check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the second report")
+        check(len(sink.messages) == 1, "the same error was mailed again")
+        check(not os.path.exists(os.path.join(folder, "bugreport.txt")), "the same error was saved again")
     check(read(os.path.join(folder, "Config.cfg")) == config_text(folder, "srv06"), "Config.cfg was not written first")
     check(not os.path.exists(os.path.join(folder, "Servidores.ini")), "Servidores.ini written after the failure")
 
 
-def run_probe(folder, mode):
+def run_probe(folder, mode, show_report=False):
     program = Program(PROBE, folder, [mode])
     dialog = crash_dialog(program, "crash_probe")
     time.sleep(0.5)
     focus(dialog)
+    if show_report:
+        height = geometry(dialog)[3]
+        key("shift+Tab", "space")  # show bug report, beside continue application
+        wait_until(lambda: geometry(dialog)[3] > height + 100, 10, "the report to open below the buttons")
+        screenshot(os.path.join(ARTIFACTS, "kestrin-crash-report-shown.png"))
+        key("Tab")
     key("Return")  # continue application
     return program
 
@@ -280,7 +303,7 @@ def scenario_probe():
     folder = program_folder(PROBE)
     report_path = os.path.join(folder, "bugreport.txt")
     # The same C++ exception leaves a window procedure twice: one dialog, one report.
-    program = run_probe(folder, "throw-twice")
+    program = run_probe(folder, "throw-twice", show_report=True)
     check(program.wait_exit(30) == 0, "the probe did not go on after 'continue application'")
     first = read(report_path).decode("cp1252")
     check(first.count("==== bug report ====") == 1, "expected one report:\n" + first)
