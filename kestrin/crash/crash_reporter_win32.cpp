@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -109,15 +108,6 @@ std::string SystemDescription() {
   return text;
 }
 
-std::string Demangled(const char* name) {
-  int status = 0;
-  char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (status != 0 || plain == nullptr) return name;
-  std::string result = plain;
-  std::free(plain);
-  return result;
-}
-
 CrashReport NewReport() {
   CrashReport report;
   report.time = Now();
@@ -156,8 +146,6 @@ std::string StatusLine() {
   }
   return text;
 }
-
-void SendNow();
 
 void MailInBackground() {
   Reporter& r = State();
@@ -367,7 +355,7 @@ void ReportCurrentException() noexcept {
   try {
     CrashReport report = NewReport();
     const std::type_info* type = abi::__cxa_current_exception_type();
-    report.exceptionClass = type != nullptr ? Demangled(type->name()) : "unknown exception";
+    report.exceptionClass = type != nullptr ? Demangle(type->name()) : "unknown exception";
     const void* object = nullptr;
     try {
       throw;
