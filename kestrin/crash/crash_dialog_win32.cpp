@@ -38,8 +38,14 @@ void Expand(HWND dialog, DialogState& state) {
   RECT client;
   GetClientRect(dialog, &client);
   const int grow = editBox.bottom + (editBox.left - client.left) - client.bottom;
-  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + grow,
-               SWP_NOMOVE | SWP_NOZORDER);
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top + grow;
+  // Centred again, so that the taller dialog stays on the screen.
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const int left = work.left + (work.right - work.left - width) / 2;
+  const int top = work.top + (work.bottom - work.top - height) / 2;
+  SetWindowPos(dialog, nullptr, left, top > work.top ? top : work.top, width, height, SWP_NOZORDER);
   SetWindowTextA(edit, state.report.c_str());
   ShowWindow(edit, SW_SHOW);
 }

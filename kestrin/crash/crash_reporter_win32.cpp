@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -63,6 +62,7 @@ struct Reporter {
   std::condition_variable mailDone;
   std::set<std::string> reportedIds;
   std::string reportPath;
+  std::string sentIdsPath;
   std::string savedNote;  // how saving went, for the status line
   std::string report;     // the current report, mailed alone when it could not be saved
   std::string screenshot;
@@ -108,15 +108,6 @@ std::string SystemDescription() {
   return text;
 }
 
-std::string Demangled(const char* name) {
-  int status = 0;
-  char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (status != 0 || plain == nullptr) return name;
-  std::string result = plain;
-  std::free(plain);
-  return result;
-}
-
 CrashReport NewReport() {
   CrashReport report;
   report.time = Now();
@@ -156,8 +147,6 @@ std::string StatusLine() {
   return text;
 }
 
-void SendNow();
-
 void MailInBackground() {
   Reporter& r = State();
   MailSettings settings;
@@ -175,7 +164,15 @@ void MailInBackground() {
   const std::string error = SendCrashMail(settings, content, screenshot);
   if (error.empty()) {
     // Sent reports leave the file; a report saved while the mail was on its way stays.
+    // Their ids are kept, so that the same errors are not mailed again in later runs.
     const std::lock_guard<std::mutex> hold(fileLock);
+    std::string sentIds;
+    if (!ReadWholeFile(r.sentIdsPath, sentIds)) sentIds.clear();
+    try {
+      ReplaceFileContents(r.sentIdsPath, RememberSentIds(sentIds, ErrorIds(content)));
+    } catch (const FileWriteError&) {
+      // Without the list a later run may mail the same error once more; nothing is lost.
+    }
     std::string current;
     if (ReadWholeFile(r.reportPath, current)) {
       const std::string rest = RemoveSentReports(current, content);
@@ -248,12 +245,20 @@ CrashChoice Report(CrashReport report) {
 
   std::string savedNote;
   const std::string path = folder + kReportFileName;
+  const std::string sentIdsPath = folder + kSentIdsFileName;
+  bool known = false;
   {
     const std::lock_guard<std::mutex> hold(fileLock);
     std::string saved;
     if (!ReadWholeFile(path, saved)) saved.clear();
+    std::string sentIds;
+    if (!ReadWholeFile(sentIdsPath, sentIds)) sentIds.clear();
     if (HoldsErrorId(saved, id)) {
+      known = true;
       savedNote = "This error was reported before; its report is in " + path + ".";
+    } else if (WasSent(sentIds, id)) {
+      known = true;
+      savedNote = "This error was reported before and its report was sent.";
     } else {
       try {
         ReplaceFileContents(path, AppendReport(saved, text));
@@ -267,14 +272,16 @@ CrashChoice Report(CrashReport report) {
   {
     const std::lock_guard<std::mutex> hold(r.lock);
     r.reportPath = path;
+    r.sentIdsPath = sentIdsPath;
     r.savedNote = savedNote;
     r.report = text;
     r.settings = settings;
     r.sendHint = false;
     r.mail = settings ? MailState::Idle : MailState::NotConfigured;
-    r.screenshot = settings ? CaptureScreenPng() : std::string();
+    r.screenshot = settings && !known ? CaptureScreenPng() : std::string();
   }
-  if (settings) SendNow();
+  // A known error is not mailed again; "send bug report" still sends what waits in the file.
+  if (settings && !known) SendNow();
 
   const CrashDialogHooks hooks{StatusLine, SendNow};
   return ShowCrashDialog(ProgramName(), text, hooks);
@@ -348,7 +355,7 @@ void ReportCurrentException() noexcept {
   try {
     CrashReport report = NewReport();
     const std::type_info* type = abi::__cxa_current_exception_type();
-    report.exceptionClass = type != nullptr ? Demangled(type->name()) : "unknown exception";
+    report.exceptionClass = type != nullptr ? Demangle(type->name()) : "unknown exception";
     const void* object = nullptr;
     try {
       throw;

@@ -98,6 +98,60 @@ bool HoldsErrorId(const std::string& saved, const std::string& errorId) {
   return !errorId.empty() && saved.find(kIdLabel + errorId + "\r\n") != std::string::npos;
 }
 
+std::vector<std::string> ErrorIds(const std::string& saved) {
+  std::vector<std::string> ids;
+  for (const std::string& block : SplitReports(saved)) {
+    const std::size_t at = block.find(kIdLabel);
+    if (at == std::string::npos) continue;
+    const std::size_t start = at + kIdLabel.size();
+    ids.push_back(block.substr(start, block.find('\r', start) - start));
+  }
+  return ids;
+}
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string RememberSentIds(const std::string& list, const std::vector<std::string>& ids, std::size_t kept) {
+  std::vector<std::string> all;
+  for (const std::string& id : Lines(list)) {
+    bool again = false;
+    for (const std::string& added : ids) again = again || added == id;
+    if (!again) all.push_back(id);
+  }
+  for (const std::string& id : ids) {
+    bool twice = false;
+    for (const std::string& known : all) twice = twice || known == id;
+    if (!twice) all.push_back(id);
+  }
+  const std::size_t first = all.size() > kept ? all.size() - kept : 0;
+  std::string text;
+  for (std::size_t i = first; i < all.size(); ++i) text += all[i] + "\r\n";
+  return text;
+}
+
+bool WasSent(const std::string& list, const std::string& errorId) {
+  for (const std::string& id : Lines(list)) {
+    if (id == errorId) return true;
+  }
+  return false;
+}
+
 std::string RemoveSentReports(const std::string& saved, const std::string& sent) {
   const std::vector<std::string> mailed = SplitReports(sent);
   std::string result;

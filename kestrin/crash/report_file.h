@@ -9,6 +9,10 @@
 namespace kestrin::crash {
 
 inline constexpr const char* kReportFileName = "bugreport.txt";
+// The error ids of reports already mailed, one a line, so that an error mailed once is not
+// mailed again when it happens in a later run.
+inline constexpr const char* kSentIdsFileName = "bugreport-sent.txt";
+inline constexpr std::size_t kSentIdsKept = 200;
 // The file stays strictly below this many bytes.
 inline constexpr std::size_t kReportFileLimit = 100000;
 
@@ -38,6 +42,17 @@ std::string AppendReport(const std::string& saved, const std::string& report,
 
 // True when the saved reports hold one with this error id.
 bool HoldsErrorId(const std::string& saved, const std::string& errorId);
+
+// The error ids of the reports in a report file, oldest first.
+std::vector<std::string> ErrorIds(const std::string& saved);
+
+// The list of mailed error ids after adding `ids`: one a line (CR LF), each id once, the
+// newest `kept` of them.
+std::string RememberSentIds(const std::string& list, const std::vector<std::string>& ids,
+                            std::size_t kept = kSentIdsKept);
+
+// True when the list of mailed ids holds this one.
+bool WasSent(const std::string& list, const std::string& errorId);
 
 // The report file after mailing `sent`: every report that was in the mail is removed,
 // reports added since are kept.

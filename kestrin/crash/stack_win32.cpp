@@ -23,6 +23,8 @@ bool SymbolsReady() {
   return ready;
 }
 
+}  // namespace
+
 std::string Demangle(const char* name) {
   int status = 0;
   char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
@@ -31,8 +33,6 @@ std::string Demangle(const char* name) {
   std::free(plain);
   return result;
 }
-
-}  // namespace
 
 std::size_t WalkFrames(std::uintptr_t framePointer, std::uintptr_t* frames, std::size_t limit) {
   // The thread's stack bounds from its information block (FS:4 is the base, FS:8 the

@@ -117,3 +117,27 @@ TEST(ReportFile, MailedReportsAreRemovedAndNewerOnesKept) {
 
 }  // namespace
 }  // namespace kestrin::crash
+
+namespace kestrin::crash {
+namespace {
+
+TEST(SentIds, ListsEveryMailedIdOnceNewestKept) {
+  const std::string saved = Report("a") + Report("b");
+  const std::vector<std::string> ids = ErrorIds(saved);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids[0], ErrorId(Sample("a")));
+  EXPECT_EQ(ids[1], ErrorId(Sample("b")));
+
+  std::string list = RememberSentIds("", ids);
+  EXPECT_EQ(list, ids[0] + "\r\n" + ids[1] + "\r\n");
+  EXPECT_TRUE(WasSent(list, ids[1]));
+  EXPECT_FALSE(WasSent(list, ErrorId(Sample("c"))));
+  // An id mailed again moves to the end instead of being listed twice.
+  EXPECT_EQ(RememberSentIds(list, {ids[0]}), ids[1] + "\r\n" + ids[0] + "\r\n");
+  // Only the newest ids are kept.
+  EXPECT_EQ(RememberSentIds(list, {"CCCCCCCC", "DDDDDDDD"}, 3), ids[1] + "\r\nCCCCCCCC\r\nDDDDDDDD\r\n");
+  EXPECT_FALSE(WasSent("", ids[0]));
+}
+
+}  // namespace
+}  // namespace kestrin::crash

@@ -3,6 +3,12 @@
 // private-profile functions).
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "test_folder.h"
@@ -145,6 +151,32 @@ TEST_F(SaveSettingsTest, ConfigThatCannotBeReplacedStopsBeforeTheIniFiles) {
   EXPECT_EQ(ListNames(dir_.folder()), std::vector<std::string>{"Config.cfg"})
       << "no INI file and no temporary file may be left";
 }
+
+#ifndef _WIN32
+// A write that fails halfway (here: a file size limit, as a full disk would) must leave the
+// old Config.cfg whole: it is replaced only once the new one is written completely.
+TEST_F(SaveSettingsTest, WriteFailingHalfwayKeepsTheOldConfig) {
+  const std::string old = "Host=old.example\r\nUseProxy=True\r\n";
+  WriteBytes(dir_.file(kConfigFileName), old);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 40;  // less than the new Config.cfg
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool failed = false;
+  try {
+    SaveSettings(dir_.folder(), "a-rather-long-server-name.example", "1");
+  } catch (const FileWriteError&) {
+    failed = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(failed) << "the failed write was not reported";
+  EXPECT_EQ(Config(), old);
+  EXPECT_EQ(ListNames(dir_.folder()), std::vector<std::string>{"Config.cfg"});
+}
+#endif
 
 TEST_F(SaveSettingsTest, FailedIniStopsBeforeTheLaterFile) {
   WriteBytes(dir_.file(kConfigFileName), "old\r\n");

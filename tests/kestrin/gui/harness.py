@@ -1,0 +1,237 @@
+"""Drives Kestrin's windows under Wine on the test's own Xvfb display (xvfb-run -a).
+
+Everything waits with a time limit and raises Failure with what went wrong; run_test()
+prints it, kills what the test started and ends the private Wine prefix's server.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WINE_RUN = os.environ["KESTRIN_WINE_RUN"]
+PREFIX = os.environ["VELPRA_WINEPREFIX"]
+ARTIFACTS = os.environ.get("KESTRIN_ARTIFACTS", tempfile.gettempdir())
+SKIP = 77
+
+CLIENT_WIDTH, CLIENT_HEIGHT = 230, 138
+MAIN_TITLE = "Configurar Conex\u00e3o"
+
+
+class Failure(Exception):
+    pass
+
+
+class Skipped(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def wait_until(predicate, timeout, what, interval=0.2):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out after %ss waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def run(args, timeout=30, **kwargs):
+    return subprocess.run(args, capture_output=True, timeout=timeout, **kwargs)
+
+
+def xdotool(*args):
+    result = run(["xdotool", *[str(a) for a in args]], timeout=20, text=True)
+    return result.stdout.strip()
+
+
+def windows_path(folder):
+    """The Windows path of a Linux folder under Wine (drive Z:), with its backslash."""
+    return "Z:" + os.path.abspath(folder).replace("/", "\\") + "\\"
+
+
+class Program:
+    """A Windows program started under Wine in the private prefix."""
+
+    started = []
+
+    def __init__(self, exe, folder, args=(), stdin=None):
+        self.folder = folder
+        env = dict(os.environ, VELPRA_WINEPREFIX=PREFIX, WINEDEBUG="-all")
+        self.process = subprocess.Popen(
+            [WINE_RUN, os.path.join(folder, os.path.basename(exe)), *args],
+            cwd=folder, env=env, start_new_session=True,
+            stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        Program.started.append(self)
+        self.input = stdin
+        self.output = b""
+
+    def windows(self):
+        """Visible top-level windows of this process: [(id, title)]."""
+        ids = xdotool("search", "--onlyvisible", "--pid", self.process.pid).split()
+        return [(wid, xdotool("getwindowname", wid)) for wid in ids]
+
+    def window(self, title, timeout=60):
+        def find():
+            for wid, name in self.windows():
+                if name == title:
+                    return wid
+            return None
+        return wait_until(find, timeout, "a window titled %r" % title)
+
+    def gone(self, wid, timeout=20):
+        wait_until(lambda: wid not in [w for w, _ in self.windows()], timeout, "window %s to close" % wid)
+
+    def wait_exit(self, timeout=60):
+        try:
+            self.output, _ = self.process.communicate(input=self.input, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s did not end within %ss" % (self.folder, timeout))
+        self.input = None
+        if self.process.returncode != 0 and self.output:
+            print("output of %s:\n%s" % (os.path.basename(self.process.args[1]), self.output.decode(errors="replace")))
+        return self.process.returncode
+
+    def running(self):
+        return self.process.poll() is None
+
+    def kill(self):
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait(timeout=10)
+
+
+def geometry(wid):
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", wid).splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value)
+    return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+
+def client_origin(wid):
+    """Where the form's client area starts inside its X window (Wine draws the frame)."""
+    _, _, width, height = geometry(wid)
+    border = (width - CLIENT_WIDTH) // 2
+    return border, height - CLIENT_HEIGHT - border
+
+
+def click_client(wid, x, y):
+    """A left click at client coordinates of the main form."""
+    ox, oy = client_origin(wid)
+    xdotool("mousemove", "--window", wid, x + ox, y + oy, "click", 1)
+    time.sleep(0.3)
+
+
+def focus(wid):
+    xdotool("windowfocus", "--sync", wid)
+    time.sleep(0.2)
+
+
+def key(*names):
+    for name in names:
+        xdotool("key", "--delay", 60, name)
+        time.sleep(0.25)
+
+
+def type_text(text):
+    xdotool("type", "--delay", 60, text)
+    time.sleep(0.3)
+
+
+def screenshot(path, wid=None):
+    run(["import", "-window", wid if wid else "root", path])
+    check(os.path.exists(path), "no screenshot written to " + path)
+
+
+FOLDERS = []
+
+
+def program_folder(*programs):
+    """A fresh folder holding copies of the given programs, as an installer lays them out."""
+    folder = tempfile.mkdtemp(prefix="kestrin-gui-")
+    FOLDERS.append(folder)
+    for exe in programs:
+        shutil.copy(exe, folder)
+    return folder
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def names(folder):
+    return sorted(os.listdir(folder))
+
+
+def config_text(folder, host):
+    """Config.cfg as Kestrin must write it for a program in `folder`."""
+    p = windows_path(folder)
+    parent = p[:-1].rsplit("\\", 1)[0]
+    lines = ["Host=" + host, "UseProxy=True", "Projeto=Tessaluna",
+             "PastaAtualizacao=" + p + "Atualizacao", "PastaAplicacao=" + parent]
+    return "".join(line + "\r\n" for line in lines).encode("cp1252")
+
+
+def immutable(path, on):
+    """chattr +i / -i: the one way to make a path unwritable for root, as tests run here."""
+    result = run(["chattr", "+i" if on else "-i", path])
+    if result.returncode != 0 and on:
+        raise Skipped("cannot make %s immutable: %s" % (path, result.stderr.decode(errors="replace").strip()))
+
+
+def run_test(body):
+    """Runs one test: exit 0 when it passed, 1 with the reason when it failed, 77 skipped."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    status = 0
+    try:
+        body()
+        print("PASS")
+    except Skipped as e:
+        print("SKIPPED:", e)
+        status = SKIP
+    except Failure as e:
+        print("FAIL:", e)
+        shot = os.path.join(ARTIFACTS, "kestrin-failure-%s.png" % os.getpid())
+        run(["import", "-window", "root", shot])
+        print("screen at the failure:", shot)
+        status = 1
+    finally:
+        for program in Program.started:
+            running = program.running()
+            program.kill()
+            if status == 1:
+                output = program.output or (program.process.stdout.read() if program.process.stdout else b"")
+                print("%s %s, output: %s" % (" ".join(program.process.args[1:]),
+                                              "was still running" if running else "ended with %s" % program.process.returncode,
+                                              output.decode(errors="replace").strip() or "(none)"))
+        # This prefix belongs to these tests alone, which run one at a time. The server is
+        # ended and waited for, so that the next test does not meet a server shutting down.
+        env = dict(os.environ, WINEPREFIX=PREFIX)
+        run(["wineserver", "-k"], env=env)
+        try:
+            run(["wineserver", "-w"], env=env, timeout=60)
+        except subprocess.TimeoutExpired:
+            print("the Wine server of %s did not end" % PREFIX)
+        for folder in FOLDERS:
+            run(["chattr", "-R", "-i", folder])
+            shutil.rmtree(folder, ignore_errors=True)
+    sys.exit(status)

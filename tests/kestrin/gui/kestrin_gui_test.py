@@ -1,0 +1,334 @@
+"""Kestrin's dialog and crash reporter, driven for real under Wine and Xvfb.
+
+    kestrin_gui_test.py SCENARIO     (run inside xvfb-run -a; see tests/kestrin/CMakeLists.txt)
+
+Scenarios:
+    saves              type, Enter through the controls, OK: the three files; a second run
+    blank-address      OK with an empty and with a blank address: message box, nothing written
+    unwritable-folder  a program folder nobody may write: crash dialog, report by mail, no files
+    locked-config      Config.cfg cannot be replaced: old file kept, report saved, no mail
+                       without complete settings, the same error not reported twice
+    crash-mail         a failed INI file: the crash mail with report and screenshot, and
+                       not again when the same error comes back
+    probe              C++ exception twice and an access violation in a window procedure
+"""
+import os
+import subprocess
+import sys
+import time
+
+from harness import (ARTIFACTS, MAIN_TITLE, Failure, Program, check, click_client, config_text, focus, geometry,
+                     immutable, key, names, program_folder, read, run, run_test, screenshot, type_text, wait_until,
+                     windows_path, write)
+
+KESTRIN = os.environ["KESTRIN_EXE"]
+MAILSETUP = os.environ["KESTRIN_MAILSETUP"]
+PROBE = os.environ["KESTRIN_PROBE"]
+SCREEN_W, SCREEN_H = 800, 600
+OK_BUTTON = (72 + 37, 104 + 12)
+HOST_EDIT = (11 + 100, 23 + 10)
+ACCOUNT, PASSWORD = "kestrin@city.example", "Pa55-w0rd!"
+
+
+def start_kestrin(folder):
+    program = Program(KESTRIN, folder)
+    wid = program.window(MAIN_TITLE)
+    time.sleep(0.5)
+    focus(wid)
+    return program, wid
+
+
+def message_boxes(program):
+    """The form's message boxes: its visible windows with an empty title."""
+    return [wid for wid, title in program.windows() if title == ""]
+
+
+def crash_dialog(program, name, timeout=60):
+    return program.window(name, timeout)
+
+
+def set_up_mail(folder, sink_port, password=PASSWORD):
+    """Runs kestrin-mailsetup from the program folder, as docs/kestrin.md tells installers."""
+    setup = Program(MAILSETUP, folder,
+                    ["--recipient", "it@city.example", "--server", "127.0.0.1", "--port", str(sink_port),
+                     "--account", ACCOUNT],
+                    stdin=(password + "\n").encode())
+    status = setup.wait_exit(60)
+    output = setup.output
+    check(status == 0, "kestrin-mailsetup failed (%s): %r" % (status, output))
+    settings = read(os.path.join(folder, "kestrin-crashmail.ini"))
+    check(PASSWORD.encode() not in settings and PASSWORD.encode() not in output,
+          "the password is readable in the settings or the tool's output")
+    check(b"Password=dpapi:" in settings, "no protected password in the settings: %r" % settings)
+
+
+def check_crash_mail(sink, failure_text):
+    """One mail with the subject, body, report and screenshot; returns the report."""
+    check(len(sink.messages) == 1, "expected one mail, got %d" % len(sink.messages))
+    envelope, mail = sink.messages[0]
+    check(envelope.rcpt_tos == ["it@city.example"], "recipient %r" % envelope.rcpt_tos)
+    check(sink.sign_ins and sink.sign_ins[-1][1:] == (ACCOUNT.encode(), PASSWORD.encode()),
+          "the client did not sign in with the account and password: %r" % [s[:2] for s in sink.sign_ins])
+    check(mail["Subject"] == "Relat\u00f3rio de Erro", "subject %r" % mail["Subject"])
+    body = mail.get_body(("plain",))
+    check(body is not None and body.get_content().strip() == "please find the bug report attached",
+          "body %r" % (body.get_content() if body else None))
+    files = {part.get_filename(): part.get_payload(decode=True) for part in mail.iter_attachments()}
+    check(sorted(files) == ["bugreport.txt", "screenshot.png"], "attachments %r" % sorted(files))
+    report = files["bugreport.txt"].decode("cp1252")
+    for expected in (failure_text, "version           : 1.1.0", "stack trace:", "kestrin.exe+0x"):
+        check(expected in report, "the mailed report lacks %r:\n%s" % (expected, report))
+    check(PASSWORD not in report, "the password is in the report")
+    png = os.path.join(ARTIFACTS, "kestrin-crash-screenshot.png")
+    with open(png, "wb") as f:
+        f.write(files["screenshot.png"])
+    shape = run(["identify", "-format", "%w %h %[type] %z", png], text=True).stdout.strip()
+    check(shape.startswith("%d %d " % (SCREEN_W, SCREEN_H)) and shape.endswith(" 8"),
+          "the screenshot is not the whole 8-bit screen: %s" % shape)
+    return report
+
+
+def scenario_saves():
+    folder = program_folder(KESTRIN)
+    # Keys that other programs keep in the same files must survive.
+    write(os.path.join(folder, "ParametrosLocais.ini"),
+          b"[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\nTimeout=30\r\n")
+    write(os.path.join(folder, "Servidores.ini"),
+          b"[DataSnapServer1]\r\nPort=211\r\nHost=old.example\r\n[DataSnapServer2]\r\nHost=backup.example\r\n")
+
+    program, wid = start_kestrin(folder)
+    x, y, w, h = geometry(wid)
+    check(w >= 230 and h >= 138, "window %dx%d is smaller than its client area" % (w, h))
+    check(abs(x + w / 2 - SCREEN_W / 2) <= 1 and abs(y + h / 2 - SCREEN_H / 2) <= 1,
+          "window at %d,%d size %dx%d is not centred on the %dx%d desktop" % (x, y, w, h, SCREEN_W, SCREEN_H))
+    screenshot(os.path.join(ARTIFACTS, "kestrin-dialog.png"), wid)
+
+    click_client(wid, *HOST_EDIT)
+    type_text("first.example")
+    key("Return")                # to edtChave
+    type_text("4106902")
+    key("Return")                # to btnOK, which Enter does not press
+    key("Return")                # round to edtHost, its text selected
+    time.sleep(1)
+    check(program.running() and names(folder) == ["ParametrosLocais.ini", "Servidores.ini", "kestrin.exe"],
+          "Enter pressed OK: %s" % names(folder))
+    type_text("srv01.example")   # replaces the selected text
+    key("Return", "Return")      # through edtChave to btnOK
+    key("space")                 # presses the focused button
+    program.gone(wid)
+    check(program.wait_exit(30) == 0, "kestrin ended with an error")
+    check(names(folder) == ["Config.cfg", "ParametrosLocais.ini", "Servidores.ini", "kestrin.exe"],
+          "files after OK: %s" % names(folder))
+    check(read(os.path.join(folder, "Config.cfg")) == config_text(folder, "srv01.example"),
+          "Config.cfg: %r" % read(os.path.join(folder, "Config.cfg")))
+    check(read(os.path.join(folder, "ParametrosLocais.ini")) ==
+          b"[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=4106902\r\nTimeout=30\r\n",
+          "ParametrosLocais.ini: %r" % read(os.path.join(folder, "ParametrosLocais.ini")))
+    check(read(os.path.join(folder, "Servidores.ini")) ==
+          b"[DataSnapServer1]\r\nPort=211\r\nHost=srv01.example\r\n[DataSnapServer2]\r\nHost=backup.example\r\n",
+          "Servidores.ini: %r" % read(os.path.join(folder, "Servidores.ini")))
+
+    # A second run: an address with blanks around it, no access key, OK by mouse.
+    program, wid = start_kestrin(folder)
+    click_client(wid, *HOST_EDIT)
+    type_text("  srv02.example  ")
+    click_client(wid, *OK_BUTTON)
+    program.gone(wid)
+    check(program.wait_exit(30) == 0, "kestrin ended with an error")
+    check(read(os.path.join(folder, "Config.cfg")) == config_text(folder, "  srv02.example  "),
+          "Config.cfg of the second run: %r" % read(os.path.join(folder, "Config.cfg")))
+    check(read(os.path.join(folder, "ParametrosLocais.ini")) ==
+          b"[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=\r\nTimeout=30\r\n",
+          "ParametrosLocais.ini of the second run: %r" % read(os.path.join(folder, "ParametrosLocais.ini")))
+    # Wine's private-profile functions drop the blanks in front of a value; Windows keeps them.
+    check(read(os.path.join(folder, "Servidores.ini")) ==
+          b"[DataSnapServer1]\r\nPort=211\r\nHost=srv02.example  \r\n[DataSnapServer2]\r\nHost=backup.example\r\n",
+          "Servidores.ini of the second run: %r" % read(os.path.join(folder, "Servidores.ini")))
+    check(names(folder) == ["Config.cfg", "ParametrosLocais.ini", "Servidores.ini", "kestrin.exe"],
+          "files after the second run: %s" % names(folder))
+
+
+def message_box(program):
+    return wait_until(lambda: message_boxes(program), 20, "the message box")[0]
+
+
+def scenario_blank_address():
+    folder = program_folder(KESTRIN)
+    program, wid = start_kestrin(folder)
+    click_client(wid, *HOST_EDIT)
+    for typed in ("", "   "):
+        if typed:
+            type_text(typed)
+        click_client(wid, *OK_BUTTON)
+        box = message_box(program)
+        screenshot(os.path.join(ARTIFACTS, "kestrin-blank-address.png"))
+        check(names(folder) == ["kestrin.exe"], "files written for address %r: %s" % (typed, names(folder)))
+        check(program.running(), "kestrin ended on a blank address")
+        focus(box)
+        key("Return")
+        program.gone(box)
+        check(MAIN_TITLE in [t for _, t in program.windows()], "the dialog closed after the message box")
+        focus(wid)
+    # The focus is back in edtHost, its blanks selected: typing replaces them.
+    type_text("srv03")
+    click_client(wid, *OK_BUTTON)
+    program.gone(wid)
+    check(program.wait_exit(30) == 0, "kestrin ended with an error")
+    check(read(os.path.join(folder, "Config.cfg")) == config_text(folder, "srv03"),
+          "Config.cfg: %r" % read(os.path.join(folder, "Config.cfg")))
+
+
+def scenario_unwritable_folder():
+    from sink import Sink
+    folder = program_folder(KESTRIN, MAILSETUP)
+    with Sink("127.0.0.1", ACCOUNT, PASSWORD) as sink:
+        set_up_mail(folder, sink.port)
+        before = names(folder)
+        immutable(folder, True)
+        try:
+            program, wid = start_kestrin(folder)
+            click_client(wid, *HOST_EDIT)
+            type_text("srv04")
+            click_client(wid, *OK_BUTTON)
+            program.gone(wid)
+            dialog = crash_dialog(program, "kestrin")
+            screenshot(os.path.join(ARTIFACTS, "kestrin-crash-dialog.png"))
+            wait_until(lambda: sink.messages, 60, "the crash mail")
+            focus(dialog)
+            key("Return")  # continue application: the form is closed, so Kestrin ends
+            check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+            check(names(folder) == before, "files changed: %s" % names(folder))
+        finally:
+            immutable(folder, False)
+        check_crash_mail(sink, 'Cannot create file "%sConfig.cfg"' % windows_path(folder))
+
+
+def scenario_locked_config():
+    from sink import Sink
+    folder = program_folder(KESTRIN)
+    config = os.path.join(folder, "Config.cfg")
+    old = b"Host=old.example\r\nUseProxy=True\r\n"
+    write(config, old)
+    with Sink("127.0.0.1", ACCOUNT, PASSWORD) as sink:
+        # Settings without a protected password: nothing may be sent.
+        write(os.path.join(folder, "kestrin-crashmail.ini"),
+              ("[CrashMail]\r\nRecipient=it@city.example\r\nServer=127.0.0.1\r\nPort=%d\r\nAccount=%s\r\n"
+               "Password=%s\r\n" % (sink.port, ACCOUNT, PASSWORD)).encode())
+        immutable(config, True)
+        try:
+            reports = []
+            for attempt in range(2):
+                program, wid = start_kestrin(folder)
+                click_client(wid, *HOST_EDIT)
+                type_text("srv05")
+                click_client(wid, *OK_BUTTON)
+                program.gone(wid)
+                dialog = crash_dialog(program, "kestrin")
+                focus(dialog)
+                key("Return")
+                check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+                check(names(folder) == ["Config.cfg", "bugreport.txt", "kestrin-crashmail.ini", "kestrin.exe"],
+                      "files after attempt %d: %s" % (attempt + 1, names(folder)))
+                check(read(config) == old, "the old Config.cfg changed")
+                reports.append(read(os.path.join(folder, "bugreport.txt")))
+        finally:
+            immutable(config, False)
+        time.sleep(1)
+        check(not sink.messages and not sink.sign_ins, "mail was sent without complete settings")
+    report = reports[0].decode("cp1252")
+    for expected in ('Cannot create file "%sConfig.cfg"' % windows_path(folder), "kestrin::FileWriteError",
+                     "version           : 1.1.0", "kestrin.exe+0x"):
+        check(expected in report, "the saved report lacks %r:\n%s" % (expected, report))
+    check(report.count("==== bug report ====") == 1, "more than one report:\n" + report)
+    check(reports[1] == reports[0], "the same error was reported again:\n" + reports[1].decode("cp1252"))
+
+
+def scenario_crash_mail():
+    from sink import Sink
+    folder = program_folder(KESTRIN, MAILSETUP)
+    os.mkdir(os.path.join(folder, "ParametrosLocais.ini"))  # a folder where the INI file should be
+    with Sink("127.0.0.1", ACCOUNT, PASSWORD) as sink:
+        set_up_mail(folder, sink.port)
+        program, wid = start_kestrin(folder)
+        click_client(wid, *HOST_EDIT)
+        type_text("srv06")
+        key("Return")
+        type_text("123")
+        click_client(wid, *OK_BUTTON)
+        dialog = crash_dialog(program, "kestrin")
+        wait_until(lambda: sink.messages, 60, "the crash mail")
+        # Sent reports leave the disk.
+        wait_until(lambda: not os.path.exists(os.path.join(folder, "bugreport.txt")), 20,
+                   "bugreport.txt to be deleted after sending")
+        focus(dialog)
+        key("Return")
+        check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+        report = check_crash_mail(sink, "Unable to write to %sParametrosLocais.ini" % windows_path(folder))
+        error_id = report.split("error id          : ")[1][:8]
+        check(read(os.path.join(folder, "bugreport-sent.txt")) == (error_id + "\r\n").encode(),
+              "the mailed error is not remembered: %r" % read(os.path.join(folder, "bugreport-sent.txt")))
+
+        # The same failure in a later run is shown but not mailed or saved again.
+        program, wid = start_kestrin(folder)
+        click_client(wid, *HOST_EDIT)
+        type_text("srv06")
+        click_client(wid, *OK_BUTTON)
+        dialog = crash_dialog(program, "kestrin")
+        time.sleep(3)
+        focus(dialog)
+        key("Return")
+        check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the second report")
+        check(len(sink.messages) == 1, "the same error was mailed again")
+        check(not os.path.exists(os.path.join(folder, "bugreport.txt")), "the same error was saved again")
+    check(read(os.path.join(folder, "Config.cfg")) == config_text(folder, "srv06"), "Config.cfg was not written first")
+    check(not os.path.exists(os.path.join(folder, "Servidores.ini")), "Servidores.ini written after the failure")
+
+
+def run_probe(folder, mode, show_report=False):
+    program = Program(PROBE, folder, [mode])
+    dialog = crash_dialog(program, "crash_probe")
+    time.sleep(0.5)
+    focus(dialog)
+    if show_report:
+        height = geometry(dialog)[3]
+        key("shift+Tab", "space")  # show bug report, beside continue application
+        wait_until(lambda: geometry(dialog)[3] > height + 100, 10, "the report to open below the buttons")
+        screenshot(os.path.join(ARTIFACTS, "kestrin-crash-report-shown.png"))
+        key("Tab")
+    key("Return")  # continue application
+    return program
+
+
+def scenario_probe():
+    folder = program_folder(PROBE)
+    report_path = os.path.join(folder, "bugreport.txt")
+    # The same C++ exception leaves a window procedure twice: one dialog, one report.
+    program = run_probe(folder, "throw-twice", show_report=True)
+    check(program.wait_exit(30) == 0, "the probe did not go on after 'continue application'")
+    first = read(report_path).decode("cp1252")
+    check(first.count("==== bug report ====") == 1, "expected one report:\n" + first)
+    for expected in ("exception class   : std::runtime_error", "exception message : probe failure",
+                     "crash_probe.exe+0x", "version           : 1.1.0"):
+        check(expected in first, "the report lacks %r:\n%s" % (expected, first))
+    # An access violation: reported with its address and stack, then the probe ends.
+    program = run_probe(folder, "access-violation")
+    check(program.wait_exit(30) == 1, "the probe went on after an access violation")
+    both = read(report_path).decode("cp1252")
+    check(both.startswith(first) and both.count("==== bug report ====") == 2, "second report missing:\n" + both)
+    for expected in ("access violation (0xC0000005)", "writing address 00000000"):
+        check(expected in both, "the report lacks %r:\n%s" % (expected, both))
+
+
+SCENARIOS = {
+    "saves": scenario_saves,
+    "blank-address": scenario_blank_address,
+    "unwritable-folder": scenario_unwritable_folder,
+    "locked-config": scenario_locked_config,
+    "crash-mail": scenario_crash_mail,
+    "probe": scenario_probe,
+}
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2 or sys.argv[1] not in SCENARIOS:
+        sys.exit("usage: kestrin_gui_test.py {%s}" % ",".join(SCENARIOS))
+    run_test(SCENARIOS[sys.argv[1]])

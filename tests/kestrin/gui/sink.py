@@ -1,0 +1,40 @@
+"""A local SMTP sink on a loopback address: records every message and every sign-in."""
+import email
+import email.policy
+import socket
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult
+
+
+def free_port(host):
+    with socket.socket() as s:
+        s.bind((host, 0))
+        return s.getsockname()[1]
+
+
+class Sink:
+    def __init__(self, host, account, password):
+        self.host = host
+        self.port = free_port(host)
+        self.account = account.encode()
+        self.password = password.encode()
+        self.messages = []
+        self.sign_ins = []
+        self.controller = Controller(self, hostname=host, port=self.port, authenticator=self.authenticate,
+                                     auth_require_tls=False)
+
+    def __enter__(self):
+        self.controller.start()
+        return self
+
+    def __exit__(self, *_):
+        self.controller.stop()
+
+    def authenticate(self, server, session, envelope, mechanism, auth_data):
+        self.sign_ins.append((mechanism, auth_data.login, auth_data.password))
+        return AuthResult(success=auth_data.login == self.account and auth_data.password == self.password)
+
+    async def handle_DATA(self, server, session, envelope):
+        self.messages.append((envelope, email.message_from_bytes(envelope.content, policy=email.policy.default)))
+        return "250 OK"
