@@ -86,7 +86,11 @@ class Program:
                 if name == title:
                     return wid
             return None
-        return wait_until(find, timeout, "a window titled %r" % title)
+        try:
+            return wait_until(find, timeout, "a window titled %r" % title)
+        except Failure as e:
+            state = "still running" if self.running() else "ended with %s" % self.process.returncode
+            raise Failure("%s (the program %s; its windows: %r)" % (e, state, self.windows()))
 
     def gone(self, wid, timeout=20):
         wait_until(lambda: wid not in [w for w, _ in self.windows()], timeout, "window %s to close" % wid)
