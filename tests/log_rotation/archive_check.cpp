@@ -1,6 +1,6 @@
 #include "tests/log_rotation/archive_check.h"
 
-#include "tests/log_rotation/native_tool.h"
+#include "tests/support/native_tool/native_tool.h"
 #include "tests/support/temp_folder.h"
 
 namespace velpra::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/log_rotation/native_tool.h"
+#include "tests/support/native_tool/native_tool.h"
 #include "tests/support/temp_folder.h"
 #include "velpra.h"
 

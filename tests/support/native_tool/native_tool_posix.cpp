@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "tests/log_rotation/native_tool.h"
-#include "tests/log_rotation/native_tool_launch.h"
+#include "tests/support/native_tool/native_tool.h"
+#include "tests/support/native_tool/native_tool_launch.h"
 
 namespace velpra::testing {
 

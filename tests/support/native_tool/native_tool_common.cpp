@@ -3,8 +3,8 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/log_rotation/native_tool.h"
-#include "tests/log_rotation/native_tool_launch.h"
+#include "tests/support/native_tool/native_tool.h"
+#include "tests/support/native_tool/native_tool_launch.h"
 #include "tests/support/temp_folder.h"
 
 namespace velpra::testing {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "tests/log_rotation/native_tool.h"
-#include "tests/log_rotation/native_tool_launch.h"
+#include "tests/support/native_tool/native_tool.h"
+#include "tests/support/native_tool/native_tool_launch.h"
 
 namespace velpra::testing {
 
