@@ -46,6 +46,7 @@ std::optional<MailSettings> ParseMailSettings(const std::string& iniText) {
   settings.server = value("Server");
   settings.account = value("Account");
   settings.sender = value("Sender");
+  settings.allowPlainAuth = value("AllowPlainAuth") == "1";
   const std::string port = value("Port");
   if (!port.empty()) {
     unsigned long number = 0;

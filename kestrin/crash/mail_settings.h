@@ -8,6 +8,9 @@
 //                                   an address, else Recipient
 //   Password=dpapi:0100...          the password, protected by the Windows Data
 //                                   Protection API, in hexadecimal
+//   AllowPlainAuth=1                optional: sign in even when the server offers no
+//                                   STARTTLS (the password then crosses the network
+//                                   only base64-encoded); any other value or none: never
 // Mail is sent only when all four of recipient, server, account and password are there.
 // A password not in the protected form is never used.
 #pragma once
@@ -28,6 +31,7 @@ struct MailSettings {
   std::string account;
   std::string sender;
   std::string protectedPassword;  // the protected bytes, not the password
+  bool allowPlainAuth = false;
 };
 
 // The settings of an INI file's text, or nothing when mail is not configured completely.

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "crash/mime.h"
 #include "crash/protect_win32.h"
 #include "crash/report_file.h"
 #include "crash/smtp_session.h"
+#include "crash/tls_win32.h"
 
 namespace kestrin::crash {
 namespace {
@@ -23,10 +25,12 @@ constexpr long kNonBlockingIo = static_cast<long>(0x8004667EL);
 constexpr char kSubject[] = "Relat\xF3rio de Erro";
 constexpr char kBody[] = "please find the bug report attached";
 
-// One TCP connection with a line reader, closed when it goes out of scope.
+// One TCP connection with a line reader, closed when it goes out of scope; after StartTls
+// everything goes through TLS.
 class Connection {
  public:
   ~Connection() {
+    tls_.reset();
     if (socket_ != INVALID_SOCKET) closesocket(socket_);
   }
 
@@ -51,13 +55,24 @@ class Connection {
     }
     freeaddrinfo(found);
     if (socket_ == INVALID_SOCKET) return error;
+    server_ = server;
     const DWORD timeout = kTimeoutMs;
     setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
     setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
     return std::string();
   }
 
+  // The handshake right after the server's "220" to STARTTLS. Reply bytes that came before
+  // it would be read as if they had come through TLS: a server (or someone in between)
+  // that sends them is not trusted.
+  bool StartTls() {
+    if (!pending_.empty() || tls_) return false;
+    tls_ = std::make_unique<TlsClient>();
+    return tls_->Handshake(socket_, server_);
+  }
+
   bool Send(const std::string& bytes) {
+    if (tls_) return tls_->Send(bytes);
     std::size_t done = 0;
     while (done < bytes.size()) {
       const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size() - done, 65536));
@@ -78,6 +93,10 @@ class Connection {
       }
       // A reply line longer than this is no SMTP reply.
       if (pending_.size() > 8192) return false;
+      if (tls_) {
+        if (!tls_->Receive(pending_)) return false;
+        continue;
+      }
       char buffer[1024];
       const int n = recv(socket_, buffer, sizeof buffer, 0);
       if (n <= 0) return false;
@@ -104,6 +123,8 @@ class Connection {
   }
 
   SOCKET socket_ = INVALID_SOCKET;
+  std::string server_;
+  std::unique_ptr<TlsClient> tls_;  // released before the socket closes
   std::string pending_;
 };
 
@@ -157,6 +178,7 @@ std::string SendCrashMail(const MailSettings& settings, const std::string& repor
   job.from = settings.sender;
   job.to = settings.recipient;
   job.account = settings.account;
+  job.allowPlainAuth = settings.allowPlainAuth;
   job.message = ComposeMail(message);
   auto password = UnprotectSecret(settings.protectedPassword);
   if (!password) return "the mail password could not be unprotected for this Windows account";
@@ -174,7 +196,8 @@ std::string SendCrashMail(const MailSettings& settings, const std::string& repor
     result = connection.Open(settings.server, settings.port);
     if (result.empty()) {
       const SmtpChannel channel{[&connection](const std::string& bytes) { return connection.Send(bytes); },
-                                [&connection](std::string& line) { return connection.ReadLine(line); }};
+                                [&connection](std::string& line) { return connection.ReadLine(line); },
+                                [&connection]() { return connection.StartTls(); }};
       result = RunSmtpSession(channel, job);
     }
   }

@@ -44,9 +44,14 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// True when the EHLO reply offers the mechanism ("AUTH PLAIN LOGIN" or "AUTH=LOGIN").
+// True when the EHLO reply offers the mechanism ("AUTH PLAIN LOGIN" or "AUTH=LOGIN"), or,
+// for "STARTTLS", the extension itself.
 bool Offers(const Reply& ehlo, const std::string& mechanism) {
   for (const std::string& line : ehlo.lines) {
+    if (mechanism == "STARTTLS") {
+      if (Upper(line) == mechanism) return true;
+      continue;
+    }
     const std::string upper = " " + Upper(line) + " ";
     if (upper.compare(0, 6, " AUTH ") != 0 && upper.compare(0, 6, " AUTH=") != 0) continue;
     for (std::size_t at = 5; at < upper.size(); ++at) {
@@ -84,12 +89,36 @@ std::string RunSmtpSession(const SmtpChannel& channel, const SmtpJob& job) {
   if (!ReadReply(channel, reply)) return "no greeting from the server";
   if (reply.code != 220) return Describe("connection", reply);
 
-  if (!exchange("EHLO " + job.heloName)) return "no reply to EHLO";
-  Reply ehlo = reply;
-  if (reply.code != 250) {
-    if (!exchange("HELO " + job.heloName)) return "no reply to HELO";
-    if (reply.code != 250) return Describe("HELO", reply);
-    ehlo = Reply{};
+  Reply ehlo;
+  // EHLO, or HELO when the server refuses it (its reply then offers no extensions).
+  auto greet = [&]() -> std::string {
+    if (!exchange("EHLO " + job.heloName)) return "no reply to EHLO";
+    ehlo = reply;
+    if (reply.code != 250) {
+      if (!exchange("HELO " + job.heloName)) return "no reply to HELO";
+      if (reply.code != 250) return Describe("HELO", reply);
+      ehlo = Reply{};
+    }
+    return std::string();
+  };
+  if (std::string error = greet(); !error.empty()) return error;
+
+  bool encrypted = false;
+  if (channel.startTls && Offers(ehlo, "STARTTLS")) {
+    if (!exchange("STARTTLS")) return "no reply to STARTTLS";
+    if (reply.code == 220) {
+      // The connection is unusable after a failed handshake: no QUIT.
+      if (!channel.startTls()) return "the TLS handshake with the SMTP server failed or its certificate is not trusted";
+      encrypted = true;
+      // What the server said before TLS is forgotten (it may have been forged).
+      if (std::string error = greet(); !error.empty()) return error;
+    }
+  }
+
+  const bool wantsAuth = !job.account.empty() && (Offers(ehlo, "PLAIN") || Offers(ehlo, "LOGIN"));
+  if (wantsAuth && !encrypted && !job.allowPlainAuth) {
+    exchange("QUIT");
+    return "the SMTP server offers no STARTTLS, so the password was not sent (AllowPlainAuth is not set)";
   }
 
   if (!job.account.empty()) {

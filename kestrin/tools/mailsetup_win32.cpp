@@ -1,10 +1,12 @@
 // kestrin-mailsetup: writes the crash mail settings beside Kestrin, once per workstation.
 //   kestrin-mailsetup --recipient ADDRESS --server HOST --account NAME
-//                     [--port N] [--sender ADDRESS] [--machine] [--file PATH]
+//                     [--port N] [--sender ADDRESS] [--machine] [--allow-plain-auth]
+//                     [--file PATH]
 // The password is read from standard input (typed without echo at a console) and stored
 // only in the form the Windows Data Protection API gives: for the Windows account that
 // runs this command, or with --machine for every account of this computer. It is never
-// printed.
+// printed. --allow-plain-auth lets Kestrin sign in to a server that offers no STARTTLS
+// (AllowPlainAuth=1); without it that setting is removed.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,7 +23,8 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: kestrin-mailsetup --recipient ADDRESS --server HOST --account NAME\n"
-      "                         [--port N] [--sender ADDRESS] [--machine] [--file PATH]\n"
+      "                         [--port N] [--sender ADDRESS] [--machine] [--allow-plain-auth]\n"
+      "                         [--file PATH]\n"
       "The mail password is read from standard input.\n",
       stderr);
   return 2;
@@ -49,16 +52,26 @@ bool Write(const std::string& file, const char* key, const std::string& value) {
   return WritePrivateProfileStringA(kestrin::crash::kMailSection, key, value.c_str(), file.c_str()) != FALSE;
 }
 
+// Removes the key, so that a setting from an earlier run does not stay behind.
+bool Remove(const std::string& file, const char* key) {
+  return WritePrivateProfileStringA(kestrin::crash::kMailSection, key, nullptr, file.c_str()) != FALSE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string recipient, server, account, sender, port = "25";
   std::string file = kestrin::ProgramFolder() + kestrin::crash::kMailSettingsFileName;
   bool machine = false;
+  bool allowPlainAuth = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--machine") {
       machine = true;
+      continue;
+    }
+    if (option == "--allow-plain-auth") {
+      allowPlainAuth = true;
       continue;
     }
     if (i + 1 >= argc) return Usage();
@@ -88,7 +101,8 @@ int main(int argc, char** argv) {
   const bool written = Write(file, "Recipient", recipient) && Write(file, "Server", server) &&
                        Write(file, "Port", port) && Write(file, "Account", account) &&
                        Write(file, "Sender", sender) &&
-                       Write(file, "Password", kestrin::crash::kProtectedPrefix + kestrin::crash::HexEncode(*blob));
+                       Write(file, "Password", kestrin::crash::kProtectedPrefix + kestrin::crash::HexEncode(*blob)) &&
+                       (allowPlainAuth ? Write(file, "AllowPlainAuth", "1") : Remove(file, "AllowPlainAuth"));
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
   if (!written) {
     std::fprintf(stderr, "kestrin-mailsetup: cannot write %s\n", file.c_str());

@@ -2,6 +2,8 @@
 // installation's mail settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 
@@ -109,7 +111,8 @@ class ScriptedServer {
                          line = pending_.substr(0, end);
                          pending_.erase(0, end + 2);
                          return true;
-                       }};
+                       },
+                       nullptr};
   }
   std::vector<std::string> sent;
 
@@ -135,6 +138,13 @@ SmtpJob Job() {
   return job;
 }
 
+// For the plain connections of these scripts, which offer no STARTTLS.
+SmtpJob PlainAuthJob() {
+  SmtpJob job = Job();
+  job.allowPlainAuth = true;
+  return job;
+}
+
 bool Mentions(const std::string& text, const std::string& secret) {
   return text.find(secret) != std::string::npos || text.find(EncodeBase64(secret)) != std::string::npos;
 }
@@ -142,7 +152,7 @@ bool Mentions(const std::string& text, const std::string& secret) {
 TEST(Smtp, AuthPlainWhenOffered) {
   ScriptedServer server({"220 sink ready\r\n", "250-sink\r\n250-AUTH LOGIN PLAIN\r\n250 8BITMIME\r\n",
                          "235 ok\r\n", "250 ok\r\n", "250 ok\r\n", "354 go\r\n", "250 queued\r\n", "221 bye\r\n"});
-  EXPECT_EQ(RunSmtpSession(server.Channel(), Job()), "");
+  EXPECT_EQ(RunSmtpSession(server.Channel(), PlainAuthJob()), "");
   ASSERT_EQ(server.sent.size(), 7u);
   EXPECT_EQ(server.sent[0], "EHLO WS01\r\n");
   EXPECT_EQ(server.sent[1], "AUTH PLAIN " + EncodeBase64(std::string("\0kestrin@city.example\0s3cr3t-Pa55", 33)) + "\r\n");
@@ -157,7 +167,7 @@ TEST(Smtp, AuthLoginWhenOnlyLoginIsOffered) {
   ScriptedServer server({"220 ready\r\n", "250-sink\r\n250 AUTH=LOGIN\r\n", "334 VXNlcm5hbWU6\r\n",
                          "334 UGFzc3dvcmQ6\r\n", "235 ok\r\n", "250 ok\r\n", "250 ok\r\n", "354 go\r\n",
                          "250 queued\r\n", "221 bye\r\n"});
-  EXPECT_EQ(RunSmtpSession(server.Channel(), Job()), "");
+  EXPECT_EQ(RunSmtpSession(server.Channel(), PlainAuthJob()), "");
   ASSERT_GE(server.sent.size(), 4u);
   EXPECT_EQ(server.sent[1], "AUTH LOGIN\r\n");
   EXPECT_EQ(server.sent[2], EncodeBase64("kestrin@city.example") + "\r\n");
@@ -190,9 +200,140 @@ TEST(Smtp, FailuresSayWhatWasRefusedButNeverThePassword) {
   };
   for (const auto& c : cases) {
     ScriptedServer server(c.replies);
-    const std::string error = RunSmtpSession(server.Channel(), Job());
+    const std::string error = RunSmtpSession(server.Channel(), PlainAuthJob());
     EXPECT_EQ(error, c.expected);
     EXPECT_FALSE(Mentions(error, "s3cr3t-Pa55"));
+  }
+}
+
+// A scripted server that offers STARTTLS, and a TLS seam that records when the handshake
+// ran: the client's pieces sent after it are the ones the TLS layer would encrypt.
+class TlsScript {
+ public:
+  TlsScript(std::deque<std::string> replies, bool handshakeWorks) : server(std::move(replies)), works_(handshakeWorks) {}
+  SmtpChannel Channel() {
+    SmtpChannel channel = server.Channel();
+    channel.startTls = [this] {
+      ++handshakes;
+      tlsFrom = server.sent.size();
+      return works_;
+    };
+    return channel;
+  }
+  // The pieces sent before TLS started (all of them when it never did).
+  std::vector<std::string> Plain() const {
+    return {server.sent.begin(), server.sent.begin() + static_cast<std::ptrdiff_t>(std::min(tlsFrom, server.sent.size()))};
+  }
+  ScriptedServer server;
+  int handshakes = 0;
+  std::size_t tlsFrom = SIZE_MAX;
+
+ private:
+  bool works_;
+};
+
+bool SentAny(const std::vector<std::string>& pieces, const std::string& prefix) {
+  for (const std::string& piece : pieces) {
+    if (piece.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+TEST(SmtpTls, StartTlsRunsBeforeAuthAndTheDialogueStartsAgainInside) {
+  TlsScript script({"220 ready\r\n", "250-sink\r\n250-STARTTLS\r\n250 8BITMIME\r\n", "220 go ahead\r\n",
+                    "250-sink\r\n250 AUTH PLAIN LOGIN\r\n", "235 ok\r\n", "250 ok\r\n", "250 ok\r\n",
+                    "354 go\r\n", "250 queued\r\n", "221 bye\r\n"},
+                   true);
+  EXPECT_EQ(RunSmtpSession(script.Channel(), Job()), "");
+  EXPECT_EQ(script.handshakes, 1);
+  const auto& sent = script.server.sent;
+  ASSERT_EQ(sent.size(), 9u);
+  EXPECT_EQ(sent[0], "EHLO WS01\r\n");
+  EXPECT_EQ(sent[1], "STARTTLS\r\n");
+  EXPECT_EQ(script.tlsFrom, 2u);
+  EXPECT_EQ(sent[2], "EHLO WS01\r\n");  // the extensions offered in the clear are not trusted
+  EXPECT_EQ(sent[3].compare(0, 11, "AUTH PLAIN "), 0) << sent[3];
+  EXPECT_EQ(sent[7], "Subject: x\r\n\r\n..dot\r\n.\r\n");
+  for (const std::string& piece : script.Plain()) EXPECT_FALSE(Mentions(piece, "s3cr3t-Pa55")) << piece;
+}
+
+TEST(SmtpTls, AuthOfferedOnlyBeforeTlsIsNotUsedAfterIt) {
+  // Inside TLS the server no longer offers AUTH: it is a relay for this machine, and the
+  // password goes nowhere.
+  TlsScript script({"220 ready\r\n", "250-sink\r\n250-STARTTLS\r\n250 AUTH PLAIN\r\n", "220 go ahead\r\n",
+                    "250 sink\r\n", "250 ok\r\n", "250 ok\r\n", "354 go\r\n", "250 queued\r\n", "221 bye\r\n"},
+                   true);
+  EXPECT_EQ(RunSmtpSession(script.Channel(), Job()), "");
+  EXPECT_FALSE(SentAny(script.server.sent, "AUTH"));
+  EXPECT_TRUE(SentAny(script.server.sent, "DATA"));
+}
+
+TEST(SmtpTls, WithoutTlsThePasswordAndTheMailStayHome) {
+  // No STARTTLS offered, STARTTLS refused, or a build without TLS: the server wants AUTH,
+  // the client says QUIT and nothing else.
+  const struct {
+    const char* name;
+    std::deque<std::string> replies;
+    bool tlsSeam;
+  } cases[] = {
+      {"not offered", {"220 ready\r\n", "250-sink\r\n250 AUTH PLAIN LOGIN\r\n", "221 bye\r\n"}, true},
+      {"refused",
+       {"220 ready\r\n", "250-sink\r\n250-STARTTLS\r\n250 AUTH=LOGIN\r\n", "454 TLS not available\r\n",
+        "221 bye\r\n"},
+       true},
+      {"no TLS in this build", {"220 ready\r\n", "250-sink\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n", "221 bye\r\n"},
+       false},
+  };
+  for (const auto& c : cases) {
+    TlsScript script(c.replies, true);
+    SmtpChannel channel = script.Channel();
+    if (!c.tlsSeam) channel.startTls = nullptr;
+    const std::string error = RunSmtpSession(channel, Job());
+    EXPECT_NE(error.find("offers no STARTTLS, so the password was not sent"), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(script.handshakes, 0) << c.name;
+    EXPECT_FALSE(SentAny(script.server.sent, "AUTH")) << c.name;
+    EXPECT_FALSE(SentAny(script.server.sent, "MAIL FROM")) << c.name;
+    EXPECT_EQ(script.server.sent.back(), "QUIT\r\n") << c.name;
+    for (const std::string& piece : script.server.sent) EXPECT_FALSE(Mentions(piece, "s3cr3t-Pa55")) << c.name;
+  }
+}
+
+TEST(SmtpTls, AllowPlainAuthSignsInWithoutTls) {
+  TlsScript script({"220 ready\r\n", "250-sink\r\n250 AUTH PLAIN\r\n", "235 ok\r\n", "250 ok\r\n", "250 ok\r\n",
+                    "354 go\r\n", "250 queued\r\n", "221 bye\r\n"},
+                   true);
+  SmtpJob job = Job();
+  job.allowPlainAuth = true;
+  EXPECT_EQ(RunSmtpSession(script.Channel(), job), "");
+  EXPECT_EQ(script.handshakes, 0);
+  EXPECT_TRUE(SentAny(script.server.sent, "AUTH PLAIN "));
+  EXPECT_TRUE(SentAny(script.server.sent, "DATA"));
+}
+
+TEST(SmtpTls, AllowPlainAuthStillPrefersTls) {
+  TlsScript script({"220 ready\r\n", "250-sink\r\n250-STARTTLS\r\n250 AUTH PLAIN\r\n", "220 go ahead\r\n",
+                    "250-sink\r\n250 AUTH PLAIN\r\n", "235 ok\r\n", "250 ok\r\n", "250 ok\r\n", "354 go\r\n",
+                    "250 queued\r\n", "221 bye\r\n"},
+                   true);
+  SmtpJob job = Job();
+  job.allowPlainAuth = true;
+  EXPECT_EQ(RunSmtpSession(script.Channel(), job), "");
+  EXPECT_EQ(script.tlsFrom, 2u);
+  for (const std::string& piece : script.Plain()) EXPECT_FALSE(Mentions(piece, "s3cr3t-Pa55")) << piece;
+}
+
+TEST(SmtpTls, FailedHandshakeSendsNothingMore) {
+  for (const bool allowPlain : {false, true}) {
+    TlsScript script({"220 ready\r\n", "250-sink\r\n250-STARTTLS\r\n250 AUTH PLAIN\r\n", "220 go ahead\r\n",
+                      "250 ok\r\n", "250 ok\r\n", "250 ok\r\n"},
+                     false);
+    SmtpJob job = Job();
+    job.allowPlainAuth = allowPlain;
+    const std::string error = RunSmtpSession(script.Channel(), job);
+    EXPECT_EQ(error, "the TLS handshake with the SMTP server failed or its certificate is not trusted");
+    EXPECT_EQ(script.handshakes, 1);
+    // Nothing after STARTTLS: not a plain fallback, not even QUIT on the broken connection.
+    EXPECT_EQ(script.server.sent, (std::vector<std::string>{"EHLO WS01\r\n", "STARTTLS\r\n"})) << allowPlain;
   }
 }
 
@@ -206,6 +347,7 @@ TEST(MailSettings, CompleteSettingsAndTheirDefaults) {
   EXPECT_EQ(s->port, 25);
   EXPECT_EQ(s->sender, "kestrin@city.example");
   EXPECT_EQ(s->protectedPassword, std::string("\x01\xAB"));
+  EXPECT_FALSE(s->allowPlainAuth);
 
   const auto named = ParseMailSettings(
       "[CrashMail]\r\nRecipient=it@city.example\r\nServer=mail\r\nPort=2525\r\nAccount=kestrin\r\n"
@@ -213,6 +355,19 @@ TEST(MailSettings, CompleteSettingsAndTheirDefaults) {
   ASSERT_TRUE(named);
   EXPECT_EQ(named->port, 2525);
   EXPECT_EQ(named->sender, "it@city.example");  // the account is no address
+}
+
+TEST(MailSettings, PlainAuthOnlyWhenExplicitlyAllowed) {
+  const std::string base = "[CrashMail]\r\nRecipient=a@b\r\nServer=s\r\nAccount=k\r\nPassword=dpapi:00\r\n";
+  const std::map<std::string, bool> values = {{"1", true}, {"0", false}, {"", false}, {"yes", false}, {"11", false}};
+  for (const auto& [value, allowed] : values) {
+    const auto s = ParseMailSettings(base + "AllowPlainAuth=" + value + "\r\n");
+    ASSERT_TRUE(s) << value;
+    EXPECT_EQ(s->allowPlainAuth, allowed) << "AllowPlainAuth=" << value;
+  }
+  const auto elsewhere = ParseMailSettings(base + "[Other]\r\nAllowPlainAuth=1\r\n");
+  ASSERT_TRUE(elsewhere);
+  EXPECT_FALSE(elsewhere->allowPlainAuth);
 }
 
 TEST(MailSettings, IncompleteOrUnprotectedSettingsSendNothing) {

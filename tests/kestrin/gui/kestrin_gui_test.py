@@ -47,11 +47,14 @@ def crash_dialog(program, name, timeout=60):
     return program.window(name, timeout)
 
 
-def set_up_mail(folder, sink_port, password=PASSWORD):
-    """Runs kestrin-mailsetup from the program folder, as docs/kestrin.md tells installers."""
+def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True):
+    """Runs kestrin-mailsetup from the program folder, as docs/kestrin.md tells installers.
+
+    The local sink offers no STARTTLS, so signing in to it needs the explicit
+    AllowPlainAuth=1 (--allow-plain-auth) that an installation on a trusted network sets."""
     setup = Program(MAILSETUP, folder,
                     ["--recipient", "it@city.example", "--server", "127.0.0.1", "--port", str(sink_port),
-                     "--account", ACCOUNT],
+                     "--account", ACCOUNT] + (["--allow-plain-auth"] if allow_plain_auth else []),
                     stdin=(password + "\n").encode())
     status = setup.wait_exit(60)
     output = setup.output
@@ -60,6 +63,7 @@ def set_up_mail(folder, sink_port, password=PASSWORD):
     check(PASSWORD.encode() not in settings and PASSWORD.encode() not in output,
           "the password is readable in the settings or the tool's output")
     check(b"Password=dpapi:" in settings, "no protected password in the settings: %r" % settings)
+    check((b"AllowPlainAuth=1" in settings) == allow_plain_auth, "AllowPlainAuth in the settings: %r" % settings)
 
 
 def check_crash_mail(sink, failure_text):
