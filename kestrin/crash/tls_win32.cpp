@@ -107,9 +107,10 @@ bool TlsClient::Handshake(SOCKET socket, const std::string& serverName) {
   return false;
 }
 
-// SChannel has validated the certificate already; this checks it once more with the SSL
-// policy of the certificate chain engine (trusted root, server use, server name), so that
-// an SChannel that validated less is not trusted blindly.
+// SChannel has validated the certificate already; this checks it once more with the
+// certificate chain engine (a whole chain to a trusted root, server use, server name), so
+// that an SChannel that validated less is not trusted blindly. (Wine's SChannel, for one,
+// accepts a certificate from an unknown authority.)
 bool TlsClient::VerifyServerCertificate(const std::string& serverName) {
   PCCERT_CONTEXT certificate = nullptr;
   if (QueryContextAttributesA(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK ||
@@ -140,8 +141,12 @@ bool TlsClient::VerifyServerCertificate(const std::string& serverName) {
     policy.pvExtraPolicyPara = &ssl;
     CERT_CHAIN_POLICY_STATUS result = {};
     result.cbSize = sizeof result;
-    trusted = length > 0 && CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result) &&
-              result.dwError == 0;
+    // The chain itself must be whole and sound: some implementations of the SSL policy
+    // pass a chain that ends in a certificate nobody trusts (a partial chain). Revocation
+    // is not asked for, as SChannel does not ask by default.
+    const DWORD tolerated = CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
+    trusted = length > 0 && (chain->TrustStatus.dwErrorStatus & ~tolerated) == 0 &&
+              CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result) && result.dwError == 0;
     CertFreeCertificateChain(chain);
   }
   CertFreeCertificateContext(certificate);

@@ -10,20 +10,26 @@ Scenarios:
                        without complete settings, the same error not reported twice
     crash-mail         a failed INI file: the crash mail with report and screenshot, and
                        not again when the same error comes back
+    crash-mail-tls     the crash mail through STARTTLS to a server whose certificate the
+                       prefix trusts; nothing sent to one it does not trust, nor the password
+                       to one without STARTTLS
     probe              C++ exception twice and an access violation in a window procedure
 """
 import os
+import shutil
+import ssl
 import subprocess
 import sys
 import time
 
-from harness import (ARTIFACTS, MAIN_TITLE, Failure, Program, check, click_client, config_text, focus, geometry,
+from harness import (ARTIFACTS, MAIN_TITLE, Failure, Program, Skipped, check, click_client, config_text, focus, geometry,
                      immutable, key, names, program_folder, read, run, run_test, screenshot, type_text, wait_until,
                      windows_path, write)
 
 KESTRIN = os.environ["KESTRIN_EXE"]
 MAILSETUP = os.environ["KESTRIN_MAILSETUP"]
 PROBE = os.environ["KESTRIN_PROBE"]
+TRUST_ROOT = os.environ["KESTRIN_TRUST_ROOT"]
 SCREEN_W, SCREEN_H = 800, 600
 OK_BUTTON = (72 + 37, 104 + 12)
 HOST_EDIT = (11 + 100, 23 + 10)
@@ -47,13 +53,13 @@ def crash_dialog(program, name, timeout=60):
     return program.window(name, timeout)
 
 
-def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True):
+def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True, server="127.0.0.1"):
     """Runs kestrin-mailsetup from the program folder, as docs/kestrin.md tells installers.
 
     The local sink offers no STARTTLS, so signing in to it needs the explicit
     AllowPlainAuth=1 (--allow-plain-auth) that an installation on a trusted network sets."""
     setup = Program(MAILSETUP, folder,
-                    ["--recipient", "it@city.example", "--server", "127.0.0.1", "--port", str(sink_port),
+                    ["--recipient", "it@city.example", "--server", server, "--port", str(sink_port),
                      "--account", ACCOUNT] + (["--allow-plain-auth"] if allow_plain_auth else []),
                     stdin=(password + "\n").encode())
     status = setup.wait_exit(60)
@@ -288,6 +294,92 @@ def scenario_crash_mail():
     check(not os.path.exists(os.path.join(folder, "Servidores.ini")), "Servidores.ini written after the failure")
 
 
+def make_authority(folder, name):
+    """A certificate authority (its DER file) and a server certificate and key for localhost
+    signed by it, made with openssl for this run only."""
+    def openssl(*args):
+        result = run(["openssl", *args], cwd=folder, text=True)
+        check(result.returncode == 0, "openssl %s failed: %s" % (args[0], result.stderr))
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + "-ca.key", "-out", name + "-ca.pem",
+            "-days", "2", "-subj", "/CN=Kestrin test authority " + name,
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("x509", "-in", name + "-ca.pem", "-outform", "der", "-out", name + "-ca.der")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".csr",
+            "-subj", "/CN=localhost")
+    write(os.path.join(folder, "server.ext"),
+          b"subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n")
+    openssl("x509", "-req", "-in", name + ".csr", "-CA", name + "-ca.pem", "-CAkey", name + "-ca.key",
+            "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile", "server.ext")
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(folder, name + ".pem"), os.path.join(folder, name + ".key"))
+    return os.path.join(folder, name + "-ca.der"), context
+
+
+def trust_root(mode, der):
+    """Adds the authority to the prefix's trusted roots or removes it (the tool lies beside it)."""
+    tool = Program(TRUST_ROOT, os.path.dirname(der), [mode, os.path.basename(der)])
+    status = tool.wait_exit(60)
+    check(status == 0, "kestrin_trust_root %s failed (%s): %r" % (mode, status, tool.output))
+
+
+def fail_with_mail(folder, address):
+    """Runs Kestrin into the crash-mail failure (ParametrosLocais.ini is a folder), lets it
+    end, which waits for the mail, and returns the text of the failure."""
+    os.mkdir(os.path.join(folder, "ParametrosLocais.ini"))
+    program, wid = start_kestrin(folder)
+    click_client(wid, *HOST_EDIT)
+    type_text(address)
+    click_client(wid, *OK_BUTTON)
+    dialog = crash_dialog(program, "kestrin")
+    return program, dialog, "Unable to write to %sParametrosLocais.ini" % windows_path(folder)
+
+
+def scenario_crash_mail_tls():
+    from sink import Sink
+    if shutil.which("openssl") is None:
+        raise Skipped("openssl is not installed")
+    work = program_folder(TRUST_ROOT)
+    trusted_ca, trusted = make_authority(work, "trusted")
+    _, untrusted = make_authority(work, "untrusted")
+    trust_root("add", trusted_ca)
+    try:
+        # The server's certificate names "localhost" and chains to a root the prefix trusts.
+        with Sink("127.0.0.1", ACCOUNT, PASSWORD, trusted) as sink:
+            folder = program_folder(KESTRIN, MAILSETUP)
+            set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost")
+            program, dialog, failure = fail_with_mail(folder, "srv07")
+            wait_until(lambda: sink.messages, 60, "the crash mail through STARTTLS")
+            wait_until(lambda: not os.path.exists(os.path.join(folder, "bugreport.txt")), 20,
+                       "bugreport.txt to be deleted after sending")
+            focus(dialog)
+            key("Return")
+            check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+            check_crash_mail(sink, failure)
+            check(sink.in_tls == [True, True], "sign-in and mail inside TLS: %r" % sink.in_tls)
+            check(sink.ehlos[-1:] == [True], "no EHLO again inside TLS: %r" % sink.ehlos)
+
+        # A certificate from an authority the prefix does not trust, and a server without
+        # STARTTLS (AllowPlainAuth not set): no password, no mail, the report stays.
+        for what, context in (("an untrusted certificate", untrusted), ("no STARTTLS", None)):
+            with Sink("127.0.0.1", ACCOUNT, PASSWORD, context) as sink:
+                folder = program_folder(KESTRIN, MAILSETUP)
+                set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost")
+                program, dialog, failure = fail_with_mail(folder, "srv08")
+                time.sleep(2)
+                focus(dialog)
+                key("Return")
+                check(program.wait_exit(90) == 0, "kestrin did not end cleanly after the report (%s)" % what)
+                check(sink.ehlos and not any(sink.ehlos), "%s: the client did not talk to the server in the "
+                      "clear only: %r" % (what, sink.ehlos))
+                check(not sink.sign_ins and not sink.messages, "%s: sign-ins %d, mails %d" %
+                      (what, len(sink.sign_ins), len(sink.messages)))
+                report = os.path.join(folder, "bugreport.txt")
+                check(os.path.exists(report) and failure in read(report).decode("cp1252"),
+                      "%s: the report did not stay on disk" % what)
+    finally:
+        trust_root("remove", trusted_ca)
+
+
 def run_probe(folder, mode, show_report=False):
     program = Program(PROBE, folder, [mode])
     dialog = crash_dialog(program, "crash_probe")
@@ -329,6 +421,7 @@ SCENARIOS = {
     "unwritable-folder": scenario_unwritable_folder,
     "locked-config": scenario_locked_config,
     "crash-mail": scenario_crash_mail,
+    "crash-mail-tls": scenario_crash_mail_tls,
     "probe": scenario_probe,
 }
 
