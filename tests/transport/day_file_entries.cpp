@@ -26,7 +26,7 @@ std::vector<std::string> DayFileEntries(const std::string& path) {
 
 std::string FindDayFile(const std::string& folder) {
   for (const std::string& name : ListFolder(folder)) {
-    if (name.rfind("tvlog_", 0) == 0 && name.size() == 12) return folder + "/" + name;
+    if (name.rfind("tvlog_", 0) == 0 && name.size() == 12 && name.compare(8, 4, ".txt") == 0) return folder + "/" + name;
   }
   return "";
 }

@@ -8,7 +8,9 @@ list(APPEND VELPRA_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rotation_switch_${VELPRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_file_source_${VELPRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_writer.cpp)
-list(APPEND VELPRA_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clock_system.cpp)
+# The real clock stands apart from the other seams, so tests that use the real devices can
+# still pin the date.
+list(APPEND VELPRA_CLOCK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clock_system.cpp)
 
 # The ZIP writer is libzip: Debian's libzip-dev natively; for the Windows build it is
 # cross-built from the Debian source package (cmake/DebianSourceDeps.cmake).
