@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/day_file_entries.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/library_state.h"
 #include "tests/support/temp_folder.h"
@@ -27,22 +28,8 @@ class FrameTest : public ::testing::Test {
     skipped = Lines().size();
   }
 
-  // The day file's entries after the header, each without its time stamp.
-  std::vector<std::string> Lines() const {
-    const std::string text = ReadFile(dir.file("tvlog_16.txt"));
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find("\r\n", at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      if (line.rfind("Arquivo criado em ", 0) != 0) {
-        lines.push_back(line.size() >= 10 && line[2] == ':' && line[5] == ':' ? line.substr(10) : line);
-      }
-      at = end + 2;
-    }
-    return lines;
-  }
+  // The day file's entries, each without its time stamp.
+  std::vector<std::string> Lines() const { return DayFileEntries(dir.file("tvlog_16.txt")); }
 
   // The lines written since EnableLog.
   std::vector<std::string> NewLines() const {

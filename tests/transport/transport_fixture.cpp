@@ -4,7 +4,7 @@
 
 #include "tests/support/fake_clock.h"
 #include "tests/support/library_state.h"
-#include "tests/transport/day_file_entries.h"
+#include "tests/support/day_file_entries.h"
 #include "velpra/transport/dispatch.h"
 #include "velpra/transport/ethernet_port.h"
 #include "velpra/transport/serial_os.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tests/transport/day_file_entries.h"
+#include "tests/support/day_file_entries.h"
 #include "velpra.h"
 #include "velpra/transport/ethernet_port.h"
 #include "velpra/transport/port_kind.h"

@@ -1,4 +1,4 @@
-#include "tests/transport/day_file_entries.h"
+#include "tests/support/day_file_entries.h"
 
 #include "tests/support/temp_folder.h"
 
