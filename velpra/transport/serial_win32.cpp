@@ -108,6 +108,10 @@ void Purge(OsHandle handle) {
   PurgeComm(H(handle), PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
+// A write here ends only once the driver has sent its bytes, or has been cancelled with
+// them: nothing is left to let go before the port closes.
+void FinishOutput(OsHandle, int32_t, uint32_t) {}
+
 bool ClearLineErrors(OsHandle handle) {
   DWORD errors = 0;
   COMSTAT state{};
