@@ -7,11 +7,12 @@
 using namespace velpra;
 
 // An alias names its target by the symbol the compiler gave it, and 32-bit Windows gives a
-// stdcall function its argument bytes after an "@".
+// stdcall function its argument bytes after an "@". It takes over what the compiler knows of
+// the body (that it cannot throw), as an alias must promise no less than its target.
 #if defined(_WIN32) && defined(__i386__)
-#define SAME_BODY_AS(body, argumentBytes) __attribute__((alias(#body "@" #argumentBytes)))
+#define SAME_BODY_AS(body, argumentBytes) __attribute__((alias(#body "@" #argumentBytes), copy(body)))
 #else
-#define SAME_BODY_AS(body, argumentBytes) __attribute__((alias(#body)))
+#define SAME_BODY_AS(body, argumentBytes) __attribute__((alias(#body), copy(body)))
 #endif
 
 extern "C" {
