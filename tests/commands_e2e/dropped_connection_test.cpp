@@ -99,8 +99,9 @@ TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoM
     const Bytes all = Join(c.writes);
     const Bytes received = printer.received();
     EXPECT_EQ(received.size(), static_cast<size_t>(c.closeAfter));
-    EXPECT_EQ(Hex(Bytes(received.begin() + 3, received.end())),
-              Hex(Bytes(all.begin(), all.begin() + static_cast<long>(received.size() - 3))));
+    ASSERT_GE(received.size(), 3u);
+    const size_t part = std::min(all.size(), received.size() - 3);
+    EXPECT_TRUE(SameBytes(Bytes(received.begin() + 3, received.end()), Bytes(all.begin(), all.begin() + static_cast<long>(part))));
     // The writes the call attempted are the first of its writes, and it stopped before the
     // end: loopback reports the dropped connection at once, while each write is dumped to
     // the day file before it goes out.

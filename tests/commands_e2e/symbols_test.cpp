@@ -59,7 +59,7 @@ TEST_F(SymbolsTest, EveryOneDimensionalSymbologyIsDrawnAndDecodesToItsData) {
   EXPECT_EQ(ImprimeCodigoBarrasMSI("1234"), -1);
   EXPECT_EQ(ImprimeCodigoBarrasPLESSEY("1234"), -1);
   CloseAndWait(printer);
-  EXPECT_EQ(Hex(printer.received()), Hex(expected));
+  EXPECT_TRUE(SameBytes(printer.received(), expected));
 
   ASSERT_TRUE(printer.waitForJobs(static_cast<int>(cases.size())));
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -105,7 +105,7 @@ TEST_F(SymbolsTest, Pdf417AndQrCodeAreDrawnAndDecodeToTheirData) {
       {0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30, 0x0A},
       kCut,
   });
-  EXPECT_EQ(Hex(printer.received()), Hex(expected));
+  EXPECT_TRUE(SameBytes(printer.received(), expected));
 
   ASSERT_TRUE(printer.waitForJobs(2));
   ExpectDecoded(printer, 1, SymbolReader::Pdf417, pdfData);

@@ -31,7 +31,7 @@ void RunCases(const VprinterPeer& printer, const std::vector<CallCase>& cases) {
     const size_t from = expected - c.sent.size();
     const Bytes got(all.begin() + static_cast<long>(std::min(from, all.size())),
                     all.begin() + static_cast<long>(std::min(expected, all.size())));
-    EXPECT_EQ(Hex(got), Hex(c.sent));
+    EXPECT_TRUE(SameBytes(got, c.sent));
   }
 }
 
