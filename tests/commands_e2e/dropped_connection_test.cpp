@@ -18,9 +18,13 @@ struct DropCase {
   std::vector<Bytes> writes;  // every write the call makes when nothing fails
 };
 
+// Control bytes the printer passes over, so that the part it received renders at once and
+// it drops the connection while the library is still sending (it renders a job before it
+// closes).
 std::string Pattern(size_t count) {
+  static const char kIgnored[] = {0x00, 0x01, 0x02, 0x03, 0x05, 0x06, 0x07, 0x08, 0x0B, 0x0E, 0x0F};
   std::string bytes;
-  for (size_t i = 0; i < count; ++i) bytes += static_cast<char>((i * 7 + 3) & 0xFF);
+  for (size_t i = 0; i < count; ++i) bytes += kIgnored[(i * 7 + 3) % sizeof kIgnored];
   return bytes;
 }
 
@@ -57,10 +61,10 @@ class DroppedConnectionTest : public CommandsTest {};
 
 TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoMore) {
   TempFolder files;
-  const int imageHeight = 1000;  // 72 bytes a row: 72,000 bytes of raster, nine writes
+  const int imageHeight = 4000;  // 72 bytes a row: 288,000 bytes of raster, 36 writes
   WriteFile(files.file("tall.bmp"), SolidBmp(576, imageHeight));
   const std::string tall = files.file("tall.bmp");
-  const std::string command = Pattern(10 * 8192);
+  const std::string command = Pattern(36 * 8192);
 
   Bytes imageHeader{0x1D, 0x38, 0x4C};
   const uint32_t count = 72u * imageHeight + 10;
@@ -76,8 +80,8 @@ TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoM
       {"bar code", 50, 6, [] { return ImprimeCodigoBarrasCODE128("Guia-2026/000123"); },
        {{0x10, 0x04, 0x02}, {0x1D, 0x68, 80}, {0x1D, 0x77, 3}, {0x1D, 0x48, 2}, {0x1D, 0x6B, 73, 18, 0x7B, 0x42},
         ToBytes("Guia-2026/000123"), {0x0A}}},
-      // The probe, the image header and part of the raster data.
-      {"image", 51, 3 + 17 + 5000, [&] { return ImprimeBmpEspecial(tall.c_str(), 0, 0, 0); }, imageWrites},
+      // The probe, the image header and the first rows of the raster data.
+      {"image", 51, 3 + 17 + 720, [&] { return ImprimeBmpEspecial(tall.c_str(), 0, 0, 0); }, imageWrites},
       // The probe and a write and a half of the command.
       {"long ComandoTX", 52, 3 + 12000, [&] { return ComandoTX(command.data(), static_cast<int>(command.size())); },
        Chunks(ToBytes(command))},
@@ -107,6 +111,7 @@ TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoM
     // the day file before it goes out.
     const std::vector<Bytes> runs = SentRuns();
     const std::vector<Bytes> attempted(runs.begin() + static_cast<long>(before), runs.end());
+    std::printf("%s: %zu of %zu writes attempted\n", c.name, attempted.size(), c.writes.size());
     ASSERT_LE(attempted.size(), c.writes.size());
     EXPECT_LT(attempted.size(), c.writes.size()) << "every write was attempted after the printer had gone";
     for (size_t i = 0; i < attempted.size(); ++i) EXPECT_EQ(attempted[i], c.writes[i]) << "write " << i;
