@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
   // a test that drops the connection midway finds the library still sending.
   vprinter::PrinterOptions warmUp;
   warmUp.paperWidth = options.paperWidth;
-  const std::string text = "\x1b!\x01warm up\n\x1b!\x00warm up\n";
-  vprinter::RenderStream(std::vector<std::uint8_t>(text.begin(), text.end()), warmUp);
+  static const char kText[] = "\x1b!\x01warm up\n\x1b!\x00warm up\n";  // font B, then font A
+  vprinter::RenderStream(std::vector<std::uint8_t>(kText, kText + sizeof kText - 1), warmUp);
 
   vprinter::VirtualPrinter printer(options);
   std::string error;
