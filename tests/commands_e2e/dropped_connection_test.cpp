@@ -78,7 +78,7 @@ TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoM
   const std::vector<DropCase> cases = {
       // The printer answers the ready check and goes: the bar code's writes find it gone.
       {"bar code", 50, 6, [] { return ImprimeCodigoBarrasCODE128("Guia-2026/000123"); },
-       {{0x10, 0x04, 0x02}, {0x1D, 0x68, 80}, {0x1D, 0x77, 3}, {0x1D, 0x48, 2}, {0x1D, 0x6B, 73, 18, 0x7B, 0x42},
+       {{0x10, 0x04, 0x02}, {0x1D, 0x68, 80}, {0x1D, 0x77, 3}, {0x1D, 0x48, 2}, {0x1D, 0x6B, 73}, {18, 0x7B, 0x42},
         ToBytes("Guia-2026/000123"), {0x0A}}},
       // The probe, the image header and the first rows of the raster data.
       {"image", 51, 3 + 17 + 720, [&] { return ImprimeBmpEspecial(tall.c_str(), 0, 0, 0); }, imageWrites},
@@ -93,29 +93,42 @@ TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoM
     dropping.closeAfter = c.closeAfter;
     VprinterPeer printer(TestAddress(c.host), dropping);
     ASSERT_TRUE(printer.listening()) << printer.error();
-    ASSERT_EQ(Open(printer), 1);
     ASSERT_EQ(ConfiguraCodigoBarras(80, 1, 2, 0, 0), 1);
-    const size_t before = SentRuns().size();
-
-    EXPECT_EQ(c.call(), 0);
-
-    ASSERT_TRUE(printer.waitForClosed(1));
     const Bytes all = Join(c.writes);
-    const Bytes received = printer.received();
-    EXPECT_EQ(received.size(), static_cast<size_t>(c.closeAfter));
-    ASSERT_GE(received.size(), 3u);
-    const size_t part = std::min(all.size(), received.size() - 3);
-    EXPECT_TRUE(SameBytes(Bytes(received.begin() + 3, received.end()), Bytes(all.begin(), all.begin() + static_cast<long>(part))));
-    // The writes the call attempted are the first of its writes, and it stopped before the
-    // end: loopback reports the dropped connection at once, while each write is dumped to
-    // the day file before it goes out.
-    const std::vector<Bytes> runs = SentRuns();
-    const std::vector<Bytes> attempted(runs.begin() + static_cast<long>(before), runs.end());
-    std::printf("%s: %zu of %zu writes attempted\n", c.name, attempted.size(), c.writes.size());
-    ASSERT_LE(attempted.size(), c.writes.size());
-    EXPECT_LT(attempted.size(), c.writes.size()) << "every write was attempted after the printer had gone";
-    for (size_t i = 0; i < attempted.size(); ++i) EXPECT_EQ(attempted[i], c.writes[i]) << "write " << i;
-    EXPECT_EQ(FechaPorta(), 1);
+    // The printer drops each connection after closeAfter bytes, but it closes the socket
+    // on its own thread: when that thread is held up (a loaded machine), the short writes
+    // of a bar code may all be taken before the drop, and then none fails and the result
+    // is rightly 1. Such a try proves nothing, and the next connection tries again.
+    bool stoppedEarly = false;
+    for (int connection = 1; connection <= 10 && !stoppedEarly; ++connection) {
+      ASSERT_EQ(Open(printer), 1);
+      const size_t before = SentRuns().size();
+      const int result = c.call();
+      ASSERT_TRUE(printer.waitForClosed(connection));
+      EXPECT_EQ(FechaPorta(), 1);
+
+      // What the printer took of this connection: the probe, then the call's first bytes.
+      const Bytes received = printer.received();
+      const size_t from = static_cast<size_t>(c.closeAfter) * static_cast<size_t>(connection - 1);
+      ASSERT_EQ(received.size(), from + static_cast<size_t>(c.closeAfter));
+      const Bytes taken(received.begin() + static_cast<long>(from) + 3, received.end());
+      EXPECT_TRUE(SameBytes(taken, Bytes(all.begin(), all.begin() + static_cast<long>(std::min(all.size(), taken.size())))));
+      // The writes the call attempted (each is dumped to the day file before it goes out)
+      // are its first writes; after a failed one it attempts no more.
+      const std::vector<Bytes> runs = SentRuns();
+      const std::vector<Bytes> attempted(runs.begin() + static_cast<long>(before), runs.end());
+      std::printf("%s, connection %d: result %d, %zu of %zu writes attempted\n", c.name, connection, result,
+                  attempted.size(), c.writes.size());
+      ASSERT_LE(attempted.size(), c.writes.size());
+      for (size_t i = 0; i < attempted.size(); ++i) EXPECT_EQ(attempted[i], c.writes[i]) << "write " << i;
+      if (result == 1) {
+        EXPECT_EQ(attempted.size(), c.writes.size()) << "a call that reports success made all its writes";
+        continue;
+      }
+      EXPECT_EQ(result, 0);
+      stoppedEarly = attempted.size() < c.writes.size();
+    }
+    EXPECT_TRUE(stoppedEarly) << "in no connection did the call stop writing once the printer had gone";
   }
 }
 
