@@ -26,6 +26,4 @@ int32_t PrintQrCode(PrinterDevice&, int, int, int, int, int, const char*) { retu
 
 int32_t PrintBmpSpecial(PrinterDevice&, const char*) { return 0; }
 
-int32_t PrintTaggedText(PrinterDevice&, const char*) { return 1; }
-
 }  // namespace velpra
