@@ -259,6 +259,11 @@ class CliTest(unittest.TestCase):
         self.assertIn("line 7: damaged dump row (offset 16 where 0 was due)", err)
         self.assertEqual(sorted(os.listdir(out_dir)), ["10-00-01.bin", "10-00-01.json", "10-00-01.png",
                                                       "10-00-03.bin", "10-00-03.json", "10-00-03.png"])
+        # On a terminal a progress bar runs up to 100 %; on a pipe (above) there is none.
+        self.assertNotIn("%", err)
+        tty = subprocess.run(["script", "-qec", " ".join([ARGS.cli, "replay", path, out_dir]), "/dev/null"],
+                             capture_output=True, text=True, timeout=60)
+        self.assertIn("] 100%", tty.stdout)
         rc, out, err = self.velpra("replay", os.path.join(self.folder, "none.txt"), out_dir)
         self.assertEqual(rc, 3, out + err)
         rc, out, err = self.velpra("replay", "--from", "25:00", path, out_dir)

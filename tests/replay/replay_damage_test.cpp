@@ -168,4 +168,26 @@ TEST(ReplayDamage, AWindowWritesOnlyItsJobsYetKeepsThePrinterStateOfEarlierOnes)
     EXPECT_EQ(part.jobs[0].job.paper.at(0, 10), false);
 }
 
+TEST(ReplayDamage, AJobPastTheByteBoundIsDrawnButKeepsOnlyItsFirstBytes) {
+    velpra::replay::ReplayOptions options;
+    options.keepJobs = true;
+    velpra::replay::Replayer replayer(options);
+    velpra::replay::DayLogSink sink = replayer.sink();
+    sink.connect({1, 36000}, "Trying Connect ETHERNET");
+    const std::vector<std::uint8_t> chunk(8192, 0x00);  // control bytes: cheap to decode
+    const std::size_t bound = velpra::replay::Replayer::kMaxJobBytes;
+    for (std::size_t sent = 0; sent <= bound; sent += chunk.size()) sink.sent({2, 36001}, chunk);
+    sink.sent({3, 36002}, Stream().text("END\n").raw({0x1D, 'V', 1}));
+    sink.sent({4, 36003}, Stream().text("NEXT\n").raw({0x1D, 'V', 1}));
+    replayer.finish();
+    const ReplayReport& report = replayer.report();
+    ASSERT_EQ(report.jobs.size(), 2u);
+    EXPECT_EQ(report.jobs[0].job.bytes.size(), bound);
+    ASSERT_FALSE(report.jobs[0].job.notes.empty());
+    EXPECT_NE(report.jobs[0].job.notes[0].find("only the first ones are kept"), std::string::npos);
+    EXPECT_GT(report.jobs[0].job.paper.height, 0);
+    EXPECT_EQ(report.jobs[1].job.bytes, Bytes("NEXT\n\x1dV\x01"));
+    EXPECT_TRUE(report.jobs[1].job.notes.empty());
+}
+
 }  // namespace

@@ -62,7 +62,11 @@ void Replayer::onSent(const LogPlace& place, const std::vector<std::uint8_t>& by
     if (connection_.empty()) connection_ = "line " + std::to_string(place.line) + ": a connection opened before the log";
     report_.bytesSent += bytes.size();
     marks_.push_back(Mark{decoder_->bytesFed(), place});
-    jobBytes_.insert(jobBytes_.end(), bytes.begin(), bytes.end());
+    // A connection that never cuts would otherwise keep every byte of the day; past the
+    // bound the job is still decoded and drawn, only its raw bytes are not all kept.
+    const std::size_t room = jobBytes_.size() < kMaxJobBytes ? kMaxJobBytes - jobBytes_.size() : 0;
+    if (bytes.size() > room) bytesLost_ = true;
+    jobBytes_.insert(jobBytes_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(room, bytes.size())));
     const Clock::time_point start = Clock::now();
     decoder_->feed(bytes.data(), bytes.size());
     report_.times.decode += Since(start);
@@ -99,6 +103,7 @@ void Replayer::endStream(const std::string& note) {
     decoder_ = std::make_unique<vprinter::Decoder>();
     marks_.clear();
     jobBytes_.clear();
+    bytesLost_ = false;
     jobStart_ = 0;
 }
 
@@ -114,6 +119,12 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
     ReplayedJob job;
     job.job.bytes.assign(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
     jobBytes_.erase(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
+    if (bytesLost_) {
+        job.job.notes.push_back("the raw bytes of this job exceed " + std::to_string(kMaxJobBytes) +
+                                " bytes: only the first ones are kept");
+        jobBytes_.clear();
+        bytesLost_ = false;
+    }
     for (vprinter::Event& e : events) e.offset -= jobStart_;
     jobStart_ = end;
     if (events.empty() || OnlyRealTime(events)) return;

@@ -52,6 +52,9 @@ struct ReplayReport {
 
 class Replayer {
 public:
+    // Raw bytes kept of one job, as the virtual printer keeps them.
+    static constexpr std::size_t kMaxJobBytes = 2 * vprinter::Decoder::kMaxCommandBytes;
+
     explicit Replayer(ReplayOptions options);
     ~Replayer();
 
@@ -81,6 +84,7 @@ private:
     std::string connection_;
     std::vector<Mark> marks_;
     std::vector<std::uint8_t> jobBytes_;
+    bool bytesLost_ = false;
     std::uint64_t jobStart_ = 0;
     std::set<std::string> usedNames_;
 };
