@@ -161,7 +161,7 @@ void Replayer::writeJob(ReplayedJob& job) {
     job.job.number = ++report_.jobsWritten;
     const std::string stem = ClockName(job.first.seconds);
     job.name = stem;
-    for (int n = 2; !usedNames_.insert(job.name).second; ++n) job.name = stem + "-" + std::to_string(n);
+    for (int n = 2; !usedNames_.insert(job.name).second; ++n) job.name = stem + "_" + std::to_string(n);
     if (!options_.outDir.empty()) {
         const Clock::time_point start = Clock::now();
         const std::string base = options_.outDir + "/" + job.name;

@@ -29,7 +29,7 @@ struct ReplayOptions {
 struct ReplayedJob {
     vprinter::Job job;        // bytes, events, notes, paper
     LogPlace first;           // the LLO line of the job's first byte
-    std::string name;         // file base name: "10-32-05", "10-32-05-2" for the second that second
+    std::string name;         // file base name: "10-32-05", "10-32-05_2" for the second that second (sorts after the first)
     std::string connection;   // "line 12: Trying Connect ETHERNET"
 };
 
