@@ -72,9 +72,17 @@ int RunTestPage(const Invocation& inv) {
                                      "Latin-1: \xE7\xE3\xE9\xFC \x80\n\n"));
     check("bar code set", ConfiguraCodigoBarras(60, 1, 2, 0, 0));
     for (const Part& part : kParts) {
+        if (part.optional) {
+            // Symbologies the library answers with -1 send nothing; the page says so.
+            const int result = part.print();
+            check(part.label, result, true);
+            const std::string label = std::string(part.label) + (result == -1 ? ": not offered by the library\n" : "\n");
+            check("label", ImprimeTexto(label.c_str()));
+            continue;
+        }
         const std::string label = std::string(part.label) + "\n";
         check("label", ImprimeTexto(label.c_str()));
-        check(part.label, part.print(), part.optional);
+        check(part.label, part.print());
     }
     const std::string image = TestImage();
     check("label", ImprimeTexto("Image\n"));
