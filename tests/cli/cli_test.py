@@ -217,20 +217,24 @@ class CliTest(unittest.TestCase):
         self.assertEqual(len(printed), 3)
         day = glob.glob(os.path.join(logs, "tvlog_*.txt"))
         self.assertEqual(len(day), 1, os.listdir(logs))
+        replay = [ARGS.cli]
         if ARGS.wine:
             rc, out, err = self.velpra("replay", to_tool_path(day[0]), to_tool_path(self.folder))
             self.assertEqual(rc, 2)
             self.assertIn("use the Linux build", err)
-            return
+            # The Linux tool reads the day file the Windows library wrote (CR LF lines).
+            with open(day[0], "rb") as f:
+                self.assertIn(b"\r\n", f.read())
+            replay = [ARGS.native_cli]
         archive = day[0][:-4] + ".zip"
         with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
             z.write(day[0], os.path.basename(day[0]))
         for log in (day[0], archive):
             with self.subTest(log=os.path.basename(log)):
                 out_dir = os.path.join(self.folder, "replay-" + os.path.basename(log))
-                rc, out, err = self.velpra("replay", log, out_dir)
-                self.assertEqual(rc, 0, out + err)
-                self.assertIn("3 jobs written", out)
+                r = subprocess.run(replay + ["replay", log, out_dir], capture_output=True, text=True, timeout=60)
+                self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+                self.assertIn("3 jobs written", r.stdout)
                 replayed = sorted(glob.glob(os.path.join(out_dir, "*.bin")))
                 self.assertEqual(len(replayed), 3)
                 for (data, _, stem), path in zip(printed, replayed):
@@ -276,6 +280,7 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--vprinter", required=True)
     parser.add_argument("--wine", default="")
+    parser.add_argument("--native-cli", default="", help="the Linux velpra, for replaying the Wine run's logs")
     parser.add_argument("--net", type=int, required=True)
     parser.add_argument("--results", default="")
     ARGS, rest = parser.parse_known_args()
