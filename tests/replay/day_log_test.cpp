@@ -140,6 +140,16 @@ TEST(DayLog, AFileEndingInsideARowKeepsTheRowsBefore) {
     EXPECT_NE(seen.problems[0].find("cut short"), std::string::npos);
 }
 
+TEST(DayLog, AnEndlessLineIsSkippedWithoutBeingHeld) {
+    const std::string text = std::string(17u << 20, 'x') + "\n" + Session().text();
+    const Seen seen = Read(text, 1u << 20);
+    ASSERT_EQ(seen.problems.size(), 1u);
+    EXPECT_EQ(seen.problems[0], "1: a line longer than 16777216 bytes; skipped");
+    ASSERT_EQ(seen.sent.size(), 2u);
+    EXPECT_EQ(seen.sent[0], AllBytes());
+    EXPECT_EQ(seen.sentAt[0].line, 7u);  // line numbers still count the skipped line
+}
+
 TEST(DayLog, ClockTimes) {
     EXPECT_EQ(velpra::replay::ParseClock("00:00"), 0);
     EXPECT_EQ(velpra::replay::ParseClock("10:32"), 632);

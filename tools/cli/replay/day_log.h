@@ -57,6 +57,7 @@ private:
 
     DayLogSink sink_;
     std::string partial_;  // the line not yet ended by a line feed
+    bool overlong_ = false;  // inside a line too long to keep, skipped up to its end
     std::uint64_t line_ = 0;
     State state_ = State::Idle;
     bool dumpIsSent_ = false;
