@@ -272,6 +272,9 @@ class CliTest(unittest.TestCase):
         self.assertEqual(rc, 3, out + err)
         rc, out, err = self.velpra("replay", "--from", "25:00", path, out_dir)
         self.assertEqual(rc, 2, out + err)
+        rc, out, err = self.velpra("replay", path, os.path.join(path, "out"))  # a folder inside a file
+        self.assertEqual(rc, 7, out + err)
+        self.assertIn("not a folder that can be written", err)
 
 
 def main():

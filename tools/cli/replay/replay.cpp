@@ -173,7 +173,7 @@ void Replayer::writeJob(ReplayedJob& job) {
         bool ok = WriteBytes(job.job.binPath, job.job.bytes.data(), job.job.bytes.size(), &error);
         ok = ok && WriteBytes(job.job.jsonPath, json.data(), json.size(), &error);
         ok = ok && vprinter::WritePng(job.job.pngPath, job.job.paper, &error);
-        if (!ok) report_.problems.push_back("job " + job.name + ": " + error);
+        if (!ok) report_.writeErrors.push_back("job " + job.name + ": " + error);
         report_.times.write += Since(start);
     }
     if (options_.keepJobs) report_.jobs.push_back(std::move(job));
