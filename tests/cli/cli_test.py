@@ -31,10 +31,11 @@ class Printer:
 
     def __init__(self, host, folder, *flags):
         self.out = os.path.join(folder, "printer-" + host)
-        self.proc = subprocess.Popen([ARGS.vprinter, "--listen", host + ":9100", "--out", self.out, *flags],
+        where = ["--listen", host + ":9100"] if host else []
+        self.proc = subprocess.Popen([ARGS.vprinter, *where, "--out", self.out, *flags],
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         line = self.proc.stdout.readline()
-        if "listening on" not in line:
+        if "listening on" not in line and "serial line" not in line:
             self.stop()
             raise RuntimeError("the virtual printer did not start: " + line)
 
@@ -167,6 +168,30 @@ class CliTest(unittest.TestCase):
             self.assertIn(op, ops)
         drawn = [e for e in events if e["op"] in ("barcode", "qr_print", "pdf417_print") and "drawn" in e]
         self.assertGreaterEqual(len(drawn), 11, [e.get("note") for e in events if e["op"] == "barcode"])
+
+    def test_a_com_port_opens_at_the_given_speed(self):
+        # The virtual printer's pseudo-terminal is COM13: under Wine a link in the prefix's
+        # dosdevices, natively the library's serial folder.
+        if ARGS.wine:
+            link = os.path.join(os.environ["VELPRA_WINEPREFIX"], "dosdevices", "com13")
+            env = None
+        else:
+            link = os.path.join(self.folder, "com13")
+            env = dict(os.environ, VELPRA_SERIAL_DIR=self.folder)
+        p = Printer("", self.folder, "--serial", "--link", link)
+        self.printers.append(p)
+        command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.cli]
+        r = subprocess.run(command + ["status", "COM13", "--baud", "19200"], capture_output=True, text=True, env=env,
+                           timeout=60)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn("state:   ready", r.stdout)
+        r = subprocess.run(command + ["raw", "COM13", to_tool_path(self.file("s.bin", b"serial\n\x1dV\x01"))],
+                           capture_output=True, text=True, env=env, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn(b"serial\n\x1dV\x01", b"".join(j[0] for j in p.jobs(1)))
+        r = subprocess.run(command + ["status", "COM13", "--baud", "fast"], capture_output=True, text=True, env=env)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("--baud takes a line speed", r.stderr)
 
     def test_a_missing_file_is_reported_before_the_port_is_opened(self):
         for command in ("print", "text", "raw"):
