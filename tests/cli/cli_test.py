@@ -139,16 +139,15 @@ class CliTest(unittest.TestCase):
         received = b"".join(j[0] for j in jobs)
         self.assertEqual(received, b"\x10\x04\x02" + content)  # after IniciaPorta's status probe
 
-    def test_text_turns_attribute_codes_into_commands_and_splits_long_files(self):
+    def test_text_turns_attribute_codes_into_commands_and_prints_long_files_whole(self):
         p = self.printer()
         text = b"<AN>Total<DN> 12,00\n" + b"".join(b"line %04d of a long text\n" % i for i in range(150))
         rc, out, err = self.velpra("text", self.host, to_tool_path(self.file("t.txt", text)))
         self.assertEqual(rc, 0, out + err)
-        self.assertIn("in 2 calls", out)
         received = b"".join(j[0] for j in p.jobs(1))
         self.assertIn(b"\x1bE\x01Total\x1bE\x00 12,00\n", received)
         self.assertIn(b"line 0149 of a long text\n", received)
-        self.assertEqual(received.count(b"\x1bt\x10"), 2)  # each call selects the code page
+        self.assertEqual(received.count(b"\x1bt\x10"), 1)  # one call: one code page selection
 
     def test_print_sends_tagged_text(self):
         p = self.printer()

@@ -29,7 +29,6 @@ const Command kCommands[] = {
      "Exit code: 0 printed, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not printed.\n"},
     {"text", 2, RunText, "velpra text PORT FILE",
      "Prints FILE with ImprimeTexto: attribute codes <AN>, <DN>, <AS>... switch styles.\n"
-     "Longer files go out in pieces of whole lines, at most 2048 bytes each.\n"
      "Exit code: 0 printed, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not printed.\n"},
     {"raw", 2, RunRaw, "velpra raw PORT FILE",
      "Sends the bytes of FILE to the printer unchanged with ComandoTX.\n"

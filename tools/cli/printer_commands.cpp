@@ -10,8 +10,6 @@ namespace {
 
 // Files larger than this are refused rather than read into memory; no receipt comes near.
 constexpr long kMaxFileBytes = 64L << 20;
-// ImprimeTexto converts at most this many bytes in one call.
-constexpr std::size_t kTextPiece = 2048;
 
 bool IsComPort(const std::string& port) { return port.compare(0, 3, "COM") == 0 || port.compare(0, 3, "com") == 0; }
 
@@ -145,27 +143,13 @@ int RunText(const Invocation& inv) {
         return kInputFile;
     }
     if (int code = OpenPrinter(inv)) return code;
-    // Pieces end after a line feed, so that no attribute code is split; a line longer
-    // than a piece is cut where the piece is full.
-    std::size_t pos = 0;
-    int pieces = 0;
-    while (pos < text.size()) {
-        std::size_t end = std::min(text.size(), pos + kTextPiece);
-        if (end < text.size()) {
-            const std::size_t nl = text.rfind('\n', end - 1);
-            if (nl != std::string::npos && nl >= pos) end = nl + 1;
-        }
-        const std::string piece = text.substr(pos, end - pos);
-        const int result = ImprimeTexto(piece.c_str());
-        if (result != 1) {
-            std::fprintf(stderr, "velpra: not printed from byte %zu on (ImprimeTexto returned %d)\n", pos, result);
-            return Finish(kNotPrinted);
-        }
-        ++pieces;
-        pos = end;
+    // The library prints a text of any length whole, in one ready check.
+    const int result = ImprimeTexto(text.c_str());
+    if (result != 1) {
+        std::fprintf(stderr, "velpra: not printed (ImprimeTexto returned %d)\n", result);
+        return Finish(kNotPrinted);
     }
-    std::printf("printed %zu bytes of text from %s in %d call%s\n", text.size(), inv.args[1].c_str(), pieces,
-                pieces == 1 ? "" : "s");
+    std::printf("printed %zu bytes of text from %s\n", text.size(), inv.args[1].c_str());
     return ClosePrinter(inv, kOk);
 }
 
