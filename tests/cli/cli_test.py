@@ -265,11 +265,18 @@ class CliTest(unittest.TestCase):
                 self.assertIn("3 jobs written", r.stdout)
                 replayed = sorted(glob.glob(os.path.join(out_dir, "*.bin")))
                 self.assertEqual(len(replayed), 3)
-                for (data, _, stem), path in zip(printed, replayed):
+                answered = 0
+                for (data, events, stem), path in zip(printed, replayed):
                     with open(path, "rb") as f:
                         self.assertEqual(f.read(), data)
+                    with open(path[:-4] + ".json") as f:
+                        replies = [e["reply"] for e in json.load(f)["events"] if e["op"] == "status_request"]
+                    # The replies the log shows are the ones the printer sent.
+                    self.assertEqual(replies, [e["reply"] for e in events["events"] if e["op"] == "status_request"])
+                    answered += replies.count("0x12")
                     with open(path[:-4] + ".png", "rb") as a, open(stem + ".png", "rb") as b:
                         self.assertEqual(a.read(), b.read(), path)
+                self.assertGreater(answered, 10)  # the probes and every ready check of the test page
 
     def test_replay_of_a_damaged_log_names_the_lines_and_keeps_the_rest(self):
         if ARGS.wine:

@@ -224,7 +224,10 @@ void DayLogReader::endDump() {
     if (state_ != State::Dump && state_ != State::DumpBroken) return;
     const bool broken = state_ == State::DumpBroken;
     state_ = State::Idle;
-    if (!dumpIsSent_) return;
+    if (!dumpIsSent_) {
+        if (!broken && !dump_.empty() && sink_.received) sink_.received(dumpPlace_, dump_);
+        return;
+    }
     if (!dump_.empty() && sink_.sent) sink_.sent(dumpPlace_, dump_);
     if (broken && sink_.gap) sink_.gap(dumpPlace_.line, "the LLO dump of line " + std::to_string(dumpPlace_.line) +
                                                             " is damaged: bytes after its first " +

@@ -51,6 +51,15 @@ DayLogSink Replayer::sink() {
         connection_.clear();
     };
     sink.sent = [this](const LogPlace& place, const std::vector<std::uint8_t>& bytes) { onSent(place, bytes); };
+    // The reply the log shows after a status request is the one the printer gave.
+    sink.received = [this](const LogPlace&, const std::vector<std::uint8_t>& bytes) {
+        std::vector<vprinter::Event>& events = decoder_->events();
+        for (auto e = events.rbegin(); e != events.rend(); ++e) {
+            if (e->op != vprinter::Op::StatusRequest) continue;
+            if (e->reply < 0) e->reply = bytes[0];
+            break;
+        }
+    };
     sink.gap = [this](std::uint64_t line, const std::string& why) { onGap(line, why); };
     sink.problem = [this](std::uint64_t line, const std::string& why) {
         report_.problems.push_back("line " + std::to_string(line) + ": " + why);
