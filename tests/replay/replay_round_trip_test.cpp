@@ -61,8 +61,12 @@ TEST(ReplayRoundTrip, DayFileAndItsArchiveGiveTheJobsThePrinterReceived) {
     velpra::SetFolder(port.portLog, logs.c_str());
     // First connection: the golden receipt (a cut in its middle makes two jobs), in the
     // writes an application makes; second: the images, in full 8192-byte writes.
+    // The replies to the receipt's status requests are never read, so closing sends a
+    // reset, which may cost the printer what it has not read yet: the close waits for it.
     ASSERT_EQ(velpra::Connect(port, "127.13.3.1"), 0);
-    SendAll(port, vptest::GoldenReceipt(), 100);
+    const Bytes golden = vptest::GoldenReceipt();
+    SendAll(port, golden, 100);
+    ASSERT_TRUE(printer.waitForBytes(golden.size(), std::chrono::seconds(10)));
     velpra::Disconnect(port);
     ASSERT_TRUE(printer.waitForClosedConnections(1, std::chrono::seconds(10)));
     ASSERT_EQ(velpra::Connect(port, "127.13.3.1"), 0);
@@ -72,6 +76,7 @@ TEST(ReplayRoundTrip, DayFileAndItsArchiveGiveTheJobsThePrinterReceived) {
         images.insert(images.end(), one.begin(), one.end());
     }
     SendAll(port, images, 8192);
+    ASSERT_TRUE(printer.waitForBytes(golden.size() + images.size(), std::chrono::seconds(10)));
     velpra::Disconnect(port);
     ASSERT_TRUE(printer.waitForClosedConnections(2, std::chrono::seconds(10)));
     const std::vector<vprinter::Job> jobs = printer.jobs();
