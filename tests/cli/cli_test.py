@@ -187,11 +187,7 @@ class CliTest(unittest.TestCase):
         r = subprocess.run(command + ["raw", "COM13", to_tool_path(self.file("s.bin", b"serial\n\x1dV\x01"))],
                            capture_output=True, text=True, env=env, timeout=60)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        if ARGS.wine:
-            # Natively the serial transport's purge before each write (TCIOFLUSH) also drops
-            # what the pseudo-terminal's reader has not taken yet, so the data of one write
-            # followed at once by another can vanish; there the data is not checked.
-            self.assertIn(b"serial\n\x1dV\x01", b"".join(j[0] for j in p.jobs(1)))
+        self.assertIn(b"serial\n\x1dV\x01", b"".join(j[0] for j in p.jobs(1)))
         r = subprocess.run(command + ["status", "COM13", "--baud", "fast"], capture_output=True, text=True, env=env)
         self.assertEqual(r.returncode, 2)
         self.assertIn("--baud takes a line speed", r.stderr)
