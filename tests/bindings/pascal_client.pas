@@ -2,7 +2,7 @@
   Arguments: the log folder, the path of the QR Code file to write.
   Prints one line per call (name=result) and exits with 1 when a result is not the
   documented one. Every one of the 59 declarations is taken by address, so a name the
-  library does not export fails the link or the start of the program. }
+  library does not export fails the link. }
 program pascal_client;
 
 {$IFDEF FPC}
@@ -45,7 +45,7 @@ const
     @CaracterGrafico, @DocumentInserted, @PrinterReset, @VerificaPapelPresenter);
 
 var
-  i, distinct: Integer;
+  i, bound: Integer;
   logFolder, qrPath: AnsiString;
 begin
   if ParamCount <> 2 then
@@ -56,11 +56,11 @@ begin
   logFolder := ParamStr(1);
   qrPath := ParamStr(2);
 
-  distinct := 0;
+  bound := 0;
   for i := Low(Entries) to High(Entries) do
     if Entries[i] <> nil then
-      Inc(distinct);
-  Expect('declared', distinct, 59);
+      Inc(bound);
+  WriteLn('bound=', bound);
 
   Expect('Habilita_Log', Habilita_Log(1, PAnsiChar(logFolder)), 1);
   Expect('ConfiguraTaxaSerial(9600)', ConfiguraTaxaSerial(9600), 4);

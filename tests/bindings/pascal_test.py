@@ -13,6 +13,30 @@ import subprocess
 import sys
 
 fpc, source_dir, library_dir, work = sys.argv[1:5]
+problems = []
+
+# Every export declared once, with as many arguments as the library removes from the stack
+# (4 bytes each), bound to its own name, stdcall on Windows and the C convention elsewhere.
+with open(os.path.join(source_dir, "velpra", "api", "export_list.h")) as f:
+    exports = {m.group(1): int(m.group(2)) // 4
+               for m in re.finditer(r"^VELPRA_EXPORT\((\w+), (\d+)\)", f.read(), re.M)}
+with open(os.path.join(source_dir, "bindings", "pascal", "Velpra.pas")) as f:
+    unit = f.read()
+declared = {}
+for m in re.finditer(r"^function (\w+)(?:\(([^)]*)\))?: LongInt; (.*)$", unit, re.M):
+    name, params, rest = m.groups()
+    count = sum(len(group.split(":")[0].split(",")) for group in params.split(";")) if params else 0
+    if name in declared:
+        problems.append(f"{name} is declared twice")
+    declared[name] = count
+    if rest != "{$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external VelpraLibrary name '" + name + "';":
+        problems.append(f"{name}: calling convention or binding: {rest}")
+if declared != exports:
+    problems.append("declarations differ from the export table: "
+                    + ", ".join(f"{n}: {declared.get(n)} arguments, exported with {exports.get(n)}"
+                                for n in sorted(set(declared) | set(exports))
+                                if declared.get(n) != exports.get(n)))
+
 shutil.rmtree(work, ignore_errors=True)
 units = os.path.join(work, "units")
 logs = os.path.join(work, "logs")
@@ -32,7 +56,6 @@ env = dict(os.environ, LD_LIBRARY_PATH=library_dir)
 ran = subprocess.run([os.path.join(work, "pascal_client"), logs, qr_path],
                      capture_output=True, text=True, env=env, timeout=60)
 print(ran.stdout, end="")
-problems = []
 if ran.returncode != 0:
     problems.append(f"the Pascal client exited with {ran.returncode}: {ran.stderr}")
 
@@ -52,7 +75,8 @@ else:
     entries = [re.sub(r"^\d\d:\d\d:\d\d  ", "", l) for l in lines[1:] if l]
     qr = qr_path.replace("\\", "\\\\")
     wanted = [
-        "HLI Log", 'HLI {"0", "' + logs + '"}', "LIB VERSION: 01 01 00", 'HLO {"1"}',
+        # Habilita_Log's own call lines go out with the mode before the call (off).
+        "LIB VERSION: 01 01 00", 'HLO {"1"}',
         "HLI ConfiguraTaxaSerial", 'HLI {"9600"}',
         "HLI ConfiguraTaxaSerial", 'HLI {"115200"}',
         "HLI ImprimeCodigoBarrasMSI", 'HLI {"0123"}', 'HLO {"-1"}',
