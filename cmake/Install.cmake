@@ -15,14 +15,13 @@ if(WIN32)
   target_sources(velpra PRIVATE ${CMAKE_BINARY_DIR}/velpra.rc)
 
   set(VELPRA_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
-  find_program(VELPRA_OBJCOPY NAMES ${CMAKE_C_COMPILER_TARGET}-objcopy i686-w64-mingw32-objcopy REQUIRED)
   # Both steps run in the build folder: the debug link stores the file name only, and the
   # debugger and addr2line look for it beside the DLL they are given.
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/velpra.dll.debug ${VELPRA_PACKAGE_DIR}/velpra.dll
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VELPRA_PACKAGE_DIR}
-    COMMAND ${VELPRA_OBJCOPY} --only-keep-debug $<TARGET_FILE:velpra> velpra.dll.debug
-    COMMAND ${VELPRA_OBJCOPY} --strip-all --add-gnu-debuglink=velpra.dll.debug
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:velpra> velpra.dll.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=velpra.dll.debug
             $<TARGET_FILE:velpra> ${VELPRA_PACKAGE_DIR}/velpra.dll
     DEPENDS velpra $<TARGET_FILE:velpra>
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

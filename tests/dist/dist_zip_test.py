@@ -99,9 +99,14 @@ if "no symbols" not in subprocess.run([nm, shipped], capture_output=True, text=T
     problems.append("the shipped DLL still has a symbol table")
 
 # The debug link names the file beside the zip and carries its CRC-32.
-link = section_bytes(shipped, ".gnu_debuglink")
+# (The section is not loaded, so it is dumped whole rather than through the binary format.)
+link_file = os.path.join(work, "debuglink.bin")
+run([objcopy, "--dump-section", ".gnu_debuglink=" + link_file, shipped, os.path.join(work, "scratch.dll")])
+with open(link_file, "rb") as f:
+    link = f.read()
 link_name = link.split(b"\0", 1)[0].decode()
-link_crc = int.from_bytes(link[-4:], "little")
+crc_at = (len(link_name) + 1 + 3) // 4 * 4
+link_crc = int.from_bytes(link[crc_at:crc_at + 4], "little")
 with open(debug_file, "rb") as f:
     crc = binascii.crc32(f.read())
 if link_name != "velpra.dll.debug" or link_crc != crc:
