@@ -1,10 +1,38 @@
-# The Windows tests run under Wine in a prefix inside this build tree. It is created once,
-# at build time, so that parallel tests never race to create it.
+# The Windows tests run under Wine in a prefix inside this build tree. The prefix is a test
+# fixture, not a build product: building needs no Wine (some machines cannot run the 32-bit
+# loader at all), and the tests that need the prefix wait for the one test that makes it,
+# so parallel tests never race to create it.
 set(VELPRA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-add_custom_command(
-  OUTPUT ${VELPRA_WINEPREFIX}/.velpra-ready
-  COMMAND ${CMAKE_COMMAND} -E env VELPRA_WINEPREFIX=${VELPRA_WINEPREFIX}
-          ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh --boot
-  COMMAND ${CMAKE_COMMAND} -E touch ${VELPRA_WINEPREFIX}/.velpra-ready
-  COMMENT "Creating the Wine prefix for the Windows tests")
-add_custom_target(wineprefix ALL DEPENDS ${VELPRA_WINEPREFIX}/.velpra-ready)
+
+# The loader cmake/wine-run.sh starts for this build's programs: 64-bit programs go to
+# Wine's 64-bit loader directly (the `wine` script would start the 32-bit loader whenever it
+# is installed, which some machines cannot run), 32-bit programs through the `wine` script.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  find_program(VELPRA_WINE64_LOADER wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+  if(NOT VELPRA_WINE64_LOADER)
+    find_program(VELPRA_WINE64_LOADER wine64)
+  endif()
+  if(NOT VELPRA_WINE64_LOADER)
+    # Not needed to build; the tests will say that the loader is missing.
+    set(VELPRA_WINE64_LOADER /usr/lib/wine/wine64)
+  endif()
+  set(loader ${VELPRA_WINE64_LOADER})
+else()
+  set(loader wine)
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/wine-loader "${loader}\n")
+
+# velpra_wine_prefix(FIXTURE PREFIX [COMMAND ...]): a test that boots PREFIX (once; a ready
+# prefix is reused) and then runs the optional set-up COMMAND in it. Tests that run in the
+# prefix name FIXTURE in their FIXTURES_REQUIRED.
+function(velpra_wine_prefix fixture prefix)
+  cmake_parse_arguments(P "" "" "COMMAND" ${ARGN})
+  set(script "set -e; VELPRA_WINEPREFIX='${prefix}' '${PROJECT_SOURCE_DIR}/cmake/wine-run.sh' --boot")
+  if(P_COMMAND)
+    string(APPEND script "; ${P_COMMAND}")
+  endif()
+  add_test(NAME ${fixture}_setup COMMAND sh -c "${script}")
+  set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 300)
+endfunction()
+
+velpra_wine_prefix(wineprefix ${VELPRA_WINEPREFIX})

@@ -46,8 +46,7 @@ extern "C" [[noreturn]] void __real___cxa_throw(void* object, std::type_info* ty
 
 extern "C" [[noreturn]] void __wrap___cxa_throw(void* object, std::type_info* type, void (*destroy)(void*)) {
   lastThrow.object = object;
-  lastThrow.count = kestrin::crash::WalkFrames(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)),
-                                               lastThrow.frames.data(), lastThrow.frames.size());
+  lastThrow.count = kestrin::crash::CaptureFrames(lastThrow.frames.data(), lastThrow.frames.size());
   __real___cxa_throw(object, type, destroy);
 }
 
@@ -317,17 +316,17 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
   report.exceptionClass = text;
   const auto where = reinterpret_cast<std::uintptr_t>(record->ExceptionAddress);
   if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
-    std::snprintf(text, sizeof text, "Access violation at address %08lX, %s address %08lX",
-                  static_cast<unsigned long>(where), record->ExceptionInformation[0] == 1 ? "writing" : "reading",
-                  static_cast<unsigned long>(record->ExceptionInformation[1]));
+    std::snprintf(text, sizeof text, "Access violation at address %08llX, %s address %08llX",
+                  static_cast<unsigned long long>(where), record->ExceptionInformation[0] == 1 ? "writing" : "reading",
+                  static_cast<unsigned long long>(record->ExceptionInformation[1]));
   } else {
-    std::snprintf(text, sizeof text, "Exception %08lX at address %08lX", static_cast<unsigned long>(record->ExceptionCode),
-                  static_cast<unsigned long>(where));
+    std::snprintf(text, sizeof text, "Exception %08lX at address %08llX", static_cast<unsigned long>(record->ExceptionCode),
+                  static_cast<unsigned long long>(where));
   }
   report.message = text;
   std::uintptr_t frames[48];
   frames[0] = where;
-  const std::size_t count = 1 + WalkFrames(pointers->ContextRecord->Ebp, frames + 1, 47);
+  const std::size_t count = 1 + WalkFromContext(pointers->ContextRecord, frames + 1, 47);
   AddStack(report, frames, count);
   const CrashChoice choice = Report(report);
   // Code that faulted cannot go on: every choice but restart ends the process here.

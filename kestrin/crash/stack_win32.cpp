@@ -34,29 +34,6 @@ std::string Demangle(const char* name) {
   return result;
 }
 
-std::size_t WalkFrames(std::uintptr_t framePointer, std::uintptr_t* frames, std::size_t limit) {
-  // The thread's stack bounds from its information block (FS:4 is the base, FS:8 the
-  // limit); read directly, as NtCurrentTeb's header form upsets the bounds checker.
-  std::uintptr_t high = 0;
-  std::uintptr_t low = 0;
-  __asm__("movl %%fs:4, %0" : "=r"(high));
-  __asm__("movl %%fs:8, %0" : "=r"(low));
-  std::size_t count = 0;
-  std::uintptr_t frame = framePointer;
-  while (count < limit && frame >= low && frame + 2 * sizeof(std::uintptr_t) <= high &&
-         frame % sizeof(std::uintptr_t) == 0) {
-    const auto* slots = reinterpret_cast<const std::uintptr_t*>(frame);
-    const std::uintptr_t next = slots[0];
-    const std::uintptr_t returnAddress = slots[1];
-    if (returnAddress == 0) break;
-    frames[count++] = returnAddress;
-    // Frames lie ever higher on the stack; anything else is no frame pointer.
-    if (next <= frame) break;
-    frame = next;
-  }
-  return count;
-}
-
 std::string DescribeAddress(std::uintptr_t address) {
   char text[64];
   HMODULE module = nullptr;
@@ -73,7 +50,7 @@ std::string DescribeAddress(std::uintptr_t address) {
                   static_cast<unsigned long>(address - reinterpret_cast<std::uintptr_t>(module)));
     description = std::string(name) + text;
   } else {
-    std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(address));
+    std::snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(address));
     description = text;
   }
 

@@ -1,0 +1,4 @@
+# Cross-compiles the 64-bit Windows deliverables with MinGW-w64.
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(triple x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
