@@ -1,11 +1,12 @@
 # What an integrator receives. Included once from the top-level CMakeLists.txt, after the
 # library's own folder.
 #
-# Windows build: the version resource of velpra.dll, and beside the build the files that
+# Windows builds: the version resource of velpra.dll, and beside the build the files that
 # tools/dist/make-dist.sh packs: package/velpra.dll (the tested DLL with its debug
 # information taken out), velpra.dll.debug (that information, which the stripped DLL names
-# in its .gnu_debuglink section, so a crash address still resolves) and
-# package/libvelpra.dll.a (the import library under the name MinGW's -lvelpra looks for).
+# in its .gnu_debuglink section, so a crash address still resolves), package/velpra.def
+# and package/libvelpra.dll.a (the import library under the name MinGW's -lvelpra looks
+# for).
 #
 # Native build: `cmake --install` puts the library, velpra.h, a CMake package
 # (find_package(velpra) gives velpra::velpra) and velpra.pc in place; `cpack` makes a .deb
@@ -33,8 +34,19 @@ if(WIN32)
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/velpra.lib ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a
     DEPENDS velpra $<TARGET_FILE:velpra>
     COMMENT "Copying the import library for MinGW")
+  # The .def the DLL was linked with (the 32-bit one binds the names to decorated symbols,
+  # the 64-bit one is derived from it), for clients that make their own import library.
+  get_target_property(velpra_sources velpra SOURCES)
+  list(FILTER velpra_sources INCLUDE REGEX "\\.def$")
+  get_filename_component(velpra_def "${velpra_sources}" ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR}/velpra)
+  add_custom_command(
+    OUTPUT ${VELPRA_PACKAGE_DIR}/velpra.def
+    COMMAND ${CMAKE_COMMAND} -E copy ${velpra_def} ${VELPRA_PACKAGE_DIR}/velpra.def
+    DEPENDS ${velpra_def}
+    COMMENT "Copying the export definitions")
   add_custom_target(velpra_package ALL DEPENDS
-    ${CMAKE_BINARY_DIR}/velpra.dll.debug ${VELPRA_PACKAGE_DIR}/velpra.dll ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a)
+    ${CMAKE_BINARY_DIR}/velpra.dll.debug ${VELPRA_PACKAGE_DIR}/velpra.dll
+    ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a ${VELPRA_PACKAGE_DIR}/velpra.def)
   return()
 endif()
 

@@ -7,8 +7,10 @@
   for example /usr/lib or LD_LIBRARY_PATH). Each function is the library's plain export
   name; the underscored twins (_IniciaPorta...) are the same code and need no declaration.
 
-  Calling convention: stdcall on Windows (the called function removes its arguments), the
-  C convention of the platform elsewhere. Every function returns a 32-bit integer; text is
+  Calling convention: stdcall on Windows (the called function removes its arguments; on
+  64-bit Windows, which has one convention, the compiler takes stdcall as that one), the C
+  convention of the platform elsewhere. A 32-bit program needs the 32-bit velpra.dll and a
+  64-bit program the 64-bit one. Every function returns a 32-bit integer; text is
   8-bit Windows ANSI (AnsiString / PAnsiChar), never converted by the library.
   Call from one thread at a time; every call blocks until it is done.
 }

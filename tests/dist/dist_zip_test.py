@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""The Windows package made by tools/dist/make-dist.sh from this build:
-- the zip holds exactly the files an integrator is promised, under velpra-<version>-win32/;
-- its velpra.dll is the tested build/windows/velpra.dll without debug information: every
+"""The Windows package made by tools/dist/make-dist.sh from the two Windows builds, checked
+for the processor of this build (BITS, 32 or 64):
+- the zip holds exactly the files an integrator is promised, under velpra-<version>-windows/;
+- its BITS-bit/velpra.dll is this build's tested velpra.dll without debug information: every
   loaded section the same bytes at the same address, no debug sections, no symbols, and a
   debug link to the velpra.dll.debug put beside the zip, through which addr2line still
   turns an address into a function and a source line;
-- a C client compiled with the zip's header links with the MinGW linker against velpra.lib
-  and against libvelpra.dll.a, runs under Wine with the zip's DLL, and reads the version
-  resource; the C sample of the zip builds the same way.
+- a C client compiled with the zip's header links with the MinGW linker against
+  BITS-bit/velpra.lib and against BITS-bit/libvelpra.dll.a; the C sample of the zip builds
+  the same way;
+- with "run": those clients run under Wine with the zip's DLL, call it and read its version
+  resource.
 
-    dist_zip_test.py SOURCE_DIR BUILD_DIR WORK_DIR VERSION CC OBJDUMP OBJCOPY NM ADDR2LINE WINE_RUN
+    dist_zip_test.py files|run SOURCE_DIR BUILD_32 BUILD_64 BITS WORK_DIR VERSION
+                     CC OBJDUMP OBJCOPY NM ADDR2LINE WINE_RUN
 """
 import binascii
 import os
@@ -19,8 +23,9 @@ import subprocess
 import sys
 import zipfile
 
-(source_dir, build_dir, work, version, cc, objdump, objcopy, nm, addr2line,
- wine_run) = sys.argv[1:11]
+(mode, source_dir, build32, build64, bits, work, version, cc, objdump, objcopy, nm, addr2line,
+ wine_run) = sys.argv[1:14]
+build_dir = build32 if bits == "32" else build64
 problems = []
 
 
@@ -33,14 +38,15 @@ def run(cmd, **kw):
 
 shutil.rmtree(work, ignore_errors=True)
 out = os.path.join(work, "out")
-run([os.path.join(source_dir, "tools", "dist", "make-dist.sh"), build_dir, out])
+run([os.path.join(source_dir, "tools", "dist", "make-dist.sh"), out, build32, build64])
 
-top = f"velpra-{version}-win32"
+top = f"velpra-{version}-windows"
 zip_path = os.path.join(out, top + ".zip")
 expected = {
-    "velpra.dll", "velpra.def", "velpra.lib", "libvelpra.dll.a", "include/velpra.h",
-    "kestrin.exe", "kestrin-mailsetup.exe", "pascal/Velpra.pas", "examples/c/recibo.c",
-    "LEIAME.txt",
+    "32-bit/velpra.dll", "32-bit/velpra.def", "32-bit/velpra.lib", "32-bit/libvelpra.dll.a",
+    "64-bit/velpra.dll", "64-bit/velpra.def", "64-bit/velpra.lib", "64-bit/libvelpra.dll.a",
+    "include/velpra.h", "kestrin.exe", "kestrin-mailsetup.exe", "pascal/Velpra.pas",
+    "examples/c/recibo.c", "LEIAME.txt",
 }
 with zipfile.ZipFile(zip_path) as z:
     names = z.namelist()
@@ -54,9 +60,10 @@ with zipfile.ZipFile(zip_path) as z:
     unpacked = os.path.join(work, "unpacked")
     z.extractall(unpacked)
 pkg = os.path.join(unpacked, top)
-debug_file = os.path.join(out, top + "-debug", "velpra.dll.debug")
+mine = os.path.join(pkg, f"{bits}-bit")
+debug_file = os.path.join(out, top + "-debug", f"{bits}-bit", "velpra.dll.debug")
 tested = os.path.join(build_dir, "velpra.dll")
-shipped = os.path.join(pkg, "velpra.dll")
+shipped = os.path.join(mine, "velpra.dll")
 
 
 def sections(path):
@@ -113,7 +120,7 @@ if link_name != "velpra.dll.debug" or link_crc != crc:
     problems.append(f"debug link {link_name!r} crc {link_crc:08x}, file crc {crc:08x}")
 
 # A crash address in an export resolves through the debug link, and only through it.
-symbol = re.search(r"^([0-9a-f]+) T _ConfiguraTaxaSerial@4$", run([nm, tested]), re.M)
+symbol = re.search(r"^([0-9a-f]+) T _?ConfiguraTaxaSerial(@4)?$", run([nm, tested]), re.M)
 if not symbol:
     problems.append("ConfiguraTaxaSerial not found in the tested DLL's symbols")
 else:
@@ -131,6 +138,13 @@ else:
     if "exports_port.cpp" in unresolved:
         problems.append("the shipped DLL resolves source lines without its debug file")
 
+# The .def of the folder is the one this DLL was linked with.
+with open(os.path.join(mine, "velpra.def"), "rb") as f:
+    shipped_def = f.read().replace(b"\r\n", b"\n")
+with open(os.path.join(build_dir, "package", "velpra.def"), "rb") as f:
+    if f.read() != shipped_def:
+        problems.append(f"{bits}-bit/velpra.def is not the .def of this build")
+
 # A C client from the zip alone, linked once through each import library.
 client_dir = os.path.join(work, "client")
 os.makedirs(client_dir)
@@ -138,8 +152,8 @@ shutil.copy(shipped, client_dir)
 client_source = os.path.join(source_dir, "tests", "dist", "zip_client.c")
 include = "-I" + os.path.join(pkg, "include")
 links = {
-    "client_lib.exe": [os.path.join(pkg, "velpra.lib")],
-    "client_dll_a.exe": ["-L" + pkg, "-lvelpra"],
+    "client_lib.exe": [os.path.join(mine, "velpra.lib")],
+    "client_dll_a.exe": ["-L" + mine, "-lvelpra"],
 }
 wanted = ["ConfiguraTaxaSerial=6", "ImprimeCodigoBarrasMSI=-1", "IoControl=1",
           f"FixedFileVersion={version}.0", "ProductName=Velpra", f"FileVersion={version}",
@@ -148,6 +162,8 @@ for exe, libraries in links.items():
     target = os.path.join(client_dir, exe)
     run([cc, "-std=c99", "-Wall", "-Werror", include, client_source, *libraries, "-lversion",
          "-o", target])
+    if mode != "run":
+        continue
     ran = subprocess.run(["sh", wine_run, target], capture_output=True, text=True, timeout=120,
                          cwd=client_dir)
     got = [line.strip() for line in ran.stdout.splitlines() if line.strip()]
@@ -156,7 +172,7 @@ for exe, libraries in links.items():
 
 # The C sample builds with the command its own comment gives.
 run([cc, "-std=c99", "-Wall", "-Wextra", "-Werror", include, os.path.join(pkg, "examples", "c", "recibo.c"),
-     "-L" + pkg, "-lvelpra", "-o", os.path.join(client_dir, "recibo.exe")])
+     "-L" + mine, "-lvelpra", "-o", os.path.join(client_dir, "recibo.exe")])
 
 # LEIAME.txt: Windows-1252 with CR LF, the version filled in.
 with open(os.path.join(pkg, "LEIAME.txt"), "rb") as f:
@@ -167,5 +183,6 @@ if b"\n" in leiame.replace(b"\r\n", b"") or "@VERSION@" in leiame.decode("cp1252
 
 if problems:
     sys.exit("\n".join(problems))
-print(f"{zip_path}: {len(names)} files as listed; velpra.dll = tested DLL minus debug "
-      f"information ({len(kept)} sections compared); both import libraries link a client")
+print(f"{zip_path}: {len(names)} files as listed; {bits}-bit/velpra.dll = tested DLL minus "
+      f"debug information ({len(kept)} sections compared); both import libraries link a client"
+      + (" that runs under Wine" if mode == "run" else ""))
