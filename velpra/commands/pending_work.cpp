@@ -24,8 +24,4 @@ int32_t PrintBarcode(PrinterDevice& device, Symbology, const char*) {
 int32_t PrintPdf417(PrinterDevice&, int, int, int, int, const char*) { return 0; }
 int32_t PrintQrCode(PrinterDevice&, int, int, int, int, int, const char*) { return 0; }
 
-int32_t PrintBmpSpecial(PrinterDevice&, const char*) { return 0; }
-
-int32_t PrintTaggedText(PrinterDevice&, const char*) { return 1; }
-
 }  // namespace velpra
