@@ -24,18 +24,19 @@
 #include "velpra.h"
 
 /* Tags: <ce> centred, <xl> double width and height, <b> bold, <l> line feed, <ean13> a bar
- * code, <qrcode> a QR Code, <gui> feed and cut. Text is Windows-1252 (code table 16). */
+ * code, <qrcode> a QR Code, <gui> feed and cut. Text is Windows-1252 (code table 16):
+ * \xE3 is a-tilde, \xEA e-circumflex. */
 static const char kReceipt[] =
     "<ce><xl>PADARIA MODELO</xl></ce>\n"
     "<ce>Rua das Flores, 100</ce>\n"
     "<l>"
-    "Pao frances 10 un        R$ 7,50\n"
+    "P\xE3o franc\xEAs 10 un        R$ 7,50\n"
     "Leite integral 1 l       R$ 5,20\n"
     "<b>TOTAL                   R$ 12,70</b>\n"
     "<l>"
     "<ce><ean13>789100000001</ean13></ce>"
     "<ce><qrcode>RECIBO 0042 12,70<lmodulo>4</lmodulo><correcao>M</correcao></qrcode></ce>"
-    "<ce>Obrigado pela preferencia</ce>\n"
+    "<ce>Obrigado pela prefer\xEAncia</ce>\n"
     "<l><l><gui>";
 
 static const char *PaperMeaning(int status) {
