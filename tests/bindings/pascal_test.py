@@ -38,6 +38,22 @@ if declared != exports:
                                 if declared.get(n) != exports.get(n)))
 
 shutil.rmtree(work, ignore_errors=True)
+
+# The unit's Windows side compiles too (Debian's Free Pascal cannot build for Windows, so
+# only as far as the unit itself, which needs no link) and names velpra.dll.
+windows_units = os.path.join(work, "windows-units")
+os.makedirs(windows_units)
+unit_only = subprocess.run([fpc, "-dMSWINDOWS", "-vew", "-Sew", "-FU" + windows_units,
+                            os.path.join(source_dir, "bindings", "pascal", "Velpra.pas")],
+                           capture_output=True, text=True)
+if unit_only.returncode != 0:
+    problems.append("the unit does not compile for Windows:\n" + unit_only.stdout + unit_only.stderr)
+else:
+    with open(os.path.join(windows_units, "Velpra.ppu"), "rb") as f:
+        ppu = f.read()
+    if b"velpra.dll" not in ppu or b"libvelpra.so" in ppu:
+        problems.append("the unit compiled for Windows does not bind velpra.dll")
+
 units = os.path.join(work, "units")
 logs = os.path.join(work, "logs")
 os.makedirs(units)
