@@ -12,9 +12,12 @@ namespace {
 // Only this thread's stack is read, and each step must move up the stack, so a damaged
 // stack ends the walk instead of looping or reading elsewhere.
 std::size_t Unwind(CONTEXT& context, std::uintptr_t* frames, std::size_t limit, std::size_t skip) {
-  const auto* block = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-  const auto high = reinterpret_cast<DWORD64>(block->StackBase);
-  const auto low = reinterpret_cast<DWORD64>(block->StackLimit);
+  // The thread's stack bounds from its information block (GS:8 is the base, GS:16 the
+  // limit); read directly, as NtCurrentTeb's header form upsets the bounds checker.
+  DWORD64 high = 0;
+  DWORD64 low = 0;
+  __asm__("movq %%gs:8, %0" : "=r"(high));
+  __asm__("movq %%gs:16, %0" : "=r"(low));
   std::size_t count = 0;
   while (count < limit) {
     const DWORD64 stack = context.Rsp;

@@ -43,6 +43,13 @@ if library.endswith(".dll"):
     check(found == expected, "PE export table differs: " +
           f"missing {sorted(set(expected) - set(found))}, extra {sorted(set(found) - set(expected))}, "
           f"misplaced {sorted(n for n in found if n in expected and found[n] != expected[n])}")
+    # Each underscored twin is the same code as its plain name: equal addresses, and no
+    # address that no name leads to.
+    rva = {int(o): a for o, a in re.findall(r"^\s*\[\s*\d+\]\s+\+base\[\s*(\d+)\]\s+([0-9a-f]+)\s+Export RVA", out, re.M)}
+    check(sorted(rva) == sorted(expected.values()), f"export address table holds ordinals {sorted(rva)}")
+    for n in names:
+        check(rva.get(expected[n]) is not None and rva.get(expected[n]) == rva.get(expected["_" + n]),
+              f"{n} and _{n} lead to different code ({rva.get(expected[n])}, {rva.get(expected['_' + n])})")
 else:
     out = subprocess.run([reader, "-D", "--defined-only", library], capture_output=True, text=True, check=True).stdout
     symbols = {parts[-1] for parts in (line.split() for line in out.splitlines()) if len(parts) >= 3}
