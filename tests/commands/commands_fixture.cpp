@@ -8,7 +8,7 @@
 #include "velpra/transport/port_kind.h"
 #include "velpra/transport/serial_port.h"
 #include "velpra/transport/transport_codes.h"
-#include "velpra/transport/usb_os.h"
+#include "velpra/transport/serial_os.h"
 #include "velpra/transport/usb_port.h"
 
 namespace velpra::testing {
@@ -19,17 +19,34 @@ Script Then(std::initializer_list<Script> parts) {
   return all;
 }
 
-Script Takes(int count) {
-  return Script(static_cast<size_t>(count),
-                Step{"usb.Write", fake_os::Of(usb_os::WriteOutcome::Written), fake_os::kAll});
+namespace {
+
+// The serial transport checks the line before every write.
+Script Write(serial_os::IoOutcome outcome) {
+  return {{"serial.ClearLineErrors", 0},
+          {"serial.ClearLineErrors", 0},
+          {"serial.SetEventMask", 1},
+          {"serial.ReadModemLines", fake_os::Of(serial_os::ModemOutcome::Read), 1},
+          {"serial.Write", fake_os::Of(outcome), fake_os::kAll}};
 }
 
-Script Refuses() { return {{"usb.Write", fake_os::Of(usb_os::WriteOutcome::Failed)}}; }
+}  // namespace
 
-Script Replies(uint8_t byte) { return {{"usb.ReadOne", 0, byte}}; }
+Script Takes(int count) {
+  Script all;
+  for (int i = 0; i < count; ++i) all = Then({all, Write(serial_os::IoOutcome::Completed)});
+  return all;
+}
+
+Script Refuses() { return Write(serial_os::IoOutcome::Failed); }
+
+Script Replies(uint8_t byte) { return {{"serial.ReadOne", fake_os::Of(serial_os::IoOutcome::Completed), byte}}; }
 
 // The clock moves a second at every reading, so the window sees two empty reads.
-Script Silent() { return {{"usb.ReadOne", 0, fake_os::kNothing}, {"usb.ReadOne", 0, fake_os::kNothing}}; }
+Script Silent() {
+  return {{"serial.ReadOne", fake_os::Of(serial_os::IoOutcome::TimedOut)},
+          {"serial.ReadOne", fake_os::Of(serial_os::IoOutcome::TimedOut)}};
+}
 
 Script Ready() { return Then({Takes(), Replies(0x12)}); }
 
@@ -58,10 +75,14 @@ void CommandsTest::SetUp() {
   gUsbPort.portLogMode = 0;
   gEthernetPort.portLogMode = 0;
   fake::SetCalendarSeconds(1'000'000, 1);
-  fake_os::Play({{"usb.DevicePath", fake_os::Of(usb_os::PathOutcome::Found), 0, "usb-printer"}, {"usb.OpenDevice", 1}});
-  PortSettings usb;
-  usb.portNumber = 0;
-  ASSERT_EQ(OpenNumberedPort(usb), kTransportOk);
+  fake_os::Play({{"serial.Open", fake_os::Of(serial_os::OpenOutcome::Opened)},
+                 {"serial.SetBufferSizes", 1},
+                 {"serial.ApplyLineSettings", 1},
+                 {"serial.ApplyReadIntervalTimeout", 1}});
+  PortSettings com;
+  com.portNumber = 1;
+  com.baudRate = 9600;
+  ASSERT_EQ(OpenNumberedPort(com), kTransportOk);
   fake_os::Play({});
 }
 
@@ -74,9 +95,17 @@ void CommandsTest::TearDown() {
 std::vector<int> CommandsTest::TriedWrites() const {
   std::vector<int> sizes;
   for (const std::string& call : fake_os::Journal()) {
-    if (call.rfind("usb.Write ", 0) == 0) sizes.push_back(std::stoi(call.substr(10)));
+    if (call.rfind("serial.Write ", 0) == 0) sizes.push_back(std::stoi(call.substr(13)));
   }
   return sizes;
+}
+
+int CommandsTest::Calls(const std::string& call) const {
+  int count = 0;
+  for (const std::string& c : fake_os::Journal()) {
+    if (c == call || c.rfind(call + " ", 0) == 0) ++count;
+  }
+  return count;
 }
 
 std::vector<Bytes> CommandsTest::Runs() const {

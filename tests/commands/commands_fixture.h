@@ -1,4 +1,4 @@
-// The command routines over a USB printer of the scripted operating system: each test plays
+// The command routines over a printer on COM1 of the scripted operating system: each test plays
 // the printer's side (writes taken or refused, status replies or silence) and reads back the
 // runs the library wrote, one per write.
 #pragma once
@@ -41,6 +41,8 @@ class CommandsTest : public ::testing::Test {
   std::vector<Bytes> Runs() const;
   // The sizes of every write the library tried, taken or not.
   std::vector<int> TriedWrites() const;
+  // How many times the seam call was made ("serial.ReadOne").
+  int Calls(const std::string& call) const;
 };
 
 }  // namespace velpra::testing

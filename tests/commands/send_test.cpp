@@ -13,6 +13,7 @@ TEST_F(SendTest, OnlyTheReadyReplyToDleEot2IsReady) {
     Script printer;
     bool ready;
     uint8_t stored;
+    bool requestTaken = true;
   };
   const std::vector<Case> cases = {
       {"ready", Then({Takes(), Replies(0x12)}), true, 0x12},
@@ -21,7 +22,7 @@ TEST_F(SendTest, OnlyTheReadyReplyToDleEot2IsReady) {
       {"a zero byte", Then({Takes(), Replies(0x00)}), false, 0x00},
       {"silent", Then({Takes(), Silent()}), false, 0x00},
       // The reply is still awaited after a failed request, as the check never looks at it.
-      {"request not written", Then({Refuses(), Silent()}), false, 0x00},
+      {"request not written", Then({Refuses(), Silent()}), false, 0x00, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -30,7 +31,7 @@ TEST_F(SendTest, OnlyTheReadyReplyToDleEot2IsReady) {
     fake_os::Play(c.printer);
     EXPECT_EQ(CheckReady(gDevice), c.ready);
     EXPECT_EQ(TriedWrites(), std::vector<int>{3});
-    EXPECT_EQ(fake_os::Written(), c.printer[0].outcome == 0 ? B({0x10, 0x04, 0x02}) : Bytes{});
+    EXPECT_EQ(fake_os::Written(), c.requestTaken ? B({0x10, 0x04, 0x02}) : Bytes{});
     EXPECT_EQ(gDevice.statusByte[0], c.stored);
     EXPECT_EQ(gDevice.statusByte[1], 0);
     EXPECT_EQ(fake_os::StepsLeft(), 0u);
