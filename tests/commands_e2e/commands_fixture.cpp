@@ -73,4 +73,17 @@ std::string Hex(const Bytes& bytes) {
   return text;
 }
 
+::testing::AssertionResult SameBytes(const Bytes& got, const Bytes& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  auto from = [&](const Bytes& b) {
+    return Hex(Bytes(b.begin() + static_cast<long>(std::min(at, b.size())),
+                     b.begin() + static_cast<long>(std::min(at + 16, b.size()))));
+  };
+  return ::testing::AssertionFailure() << "got " << got.size() << " bytes, want " << want.size()
+                                       << "; first difference at byte " << at << ": got [" << from(got)
+                                       << "] want [" << from(want) << "]";
+}
+
 }  // namespace velpra::testing

@@ -39,5 +39,7 @@ Bytes AfterProbe(const Bytes& received);
 Bytes Join(const std::vector<Bytes>& parts);
 Bytes ToBytes(const std::string& text);
 std::string Hex(const Bytes& bytes);
+// Equal byte runs; otherwise where they first differ, with a few bytes of each from there.
+::testing::AssertionResult SameBytes(const Bytes& got, const Bytes& want);
 
 }  // namespace velpra::testing

@@ -107,7 +107,8 @@ TEST_F(ImageTest, A576By100ImageIsDrawnDotForDotFromBothHeaderSizes) {
 
   const Bytes commands = ExpectedCommands();
   const Bytes cut{0x1D, 0x56, 0x41, 0x00};
-  EXPECT_EQ(printer.received(), Join({{0x10, 0x04, 0x02}, commands, cut, commands, cut})) << "no ready check, nothing for the missing file";
+  EXPECT_TRUE(SameBytes(printer.received(), Join({{0x10, 0x04, 0x02}, commands, cut, commands, cut})))
+      << "no ready check, nothing for the missing file";
 
   ASSERT_TRUE(printer.waitForJobs(2));
   for (int job = 1; job <= 2; ++job) {

@@ -57,7 +57,7 @@ TEST_F(StatusTest, EachPrinterStateGivesItsResultsAndItsRequests) {
     EXPECT_EQ(Le_Status_Gaveta(), c.drawer);
     char block[6] = {0, 0, 0, 0, 0, 0x5A};
     EXPECT_EQ(LeituraStatusEstendido(block), 0);
-    EXPECT_EQ(Hex(Bytes(block, block + 5)), Hex(c.block));
+    EXPECT_TRUE(SameBytes(Bytes(block, block + 5), c.block));
     EXPECT_EQ(block[5], 0x5A) << "a sixth byte was touched";
     CloseAndWait(printer, ++connections);
 
@@ -71,7 +71,7 @@ TEST_F(StatusTest, EachPrinterStateGivesItsResultsAndItsRequests) {
   // Every request went out as DLE EOT n and nothing else was sent.
   Bytes requests;
   for (int n : printer.requests()) requests.insert(requests.end(), {0x10, 0x04, static_cast<uint8_t>(n)});
-  EXPECT_EQ(Hex(printer.received()), Hex(requests));
+  EXPECT_TRUE(SameBytes(printer.received(), requests));
 }
 
 }  // namespace

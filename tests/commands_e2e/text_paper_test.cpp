@@ -31,7 +31,7 @@ void RunCases(const VprinterPeer& printer, const std::vector<CallCase>& cases) {
     const size_t from = expected - c.sent.size();
     const Bytes got(all.begin() + static_cast<long>(std::min(from, all.size())),
                     all.begin() + static_cast<long>(std::min(expected, all.size())));
-    EXPECT_EQ(Hex(got), Hex(c.sent));
+    EXPECT_TRUE(SameBytes(got, c.sent));
   }
 }
 
@@ -51,7 +51,7 @@ TEST_F(TextPaperTest, ImprimeTextoChecksReadinessSelectsTheCodeTableAndExpandsTh
   const std::string longText = Repeated(3000) + "\n";
   RunCases(printer, {
       {"codes in either case, size byte running",
-       [] { return ImprimeTexto("Total <an>R$ 10</AN> <AA><al>X<DA>y <As>u<dS> <ac>b<DC> <ai>r<di>\n"); }, 1,
+       [] { return ImprimeTexto("Total <an>R$ 10<dN> <AA><al>X<DA>y <As>u<dS> <ac>b<DC> <ai>r<di>\n"); }, 1,
        Join({kReady, kCodeTable, ToBytes("Total "), {0x1B, 0x45, 0x01}, ToBytes("R$ 10"), {0x1B, 0x45, 0x00},
              ToBytes(" "), {0x1D, 0x21, 0x01}, {0x1D, 0x21, 0x11}, ToBytes("X"), {0x1D, 0x21, 0x00}, ToBytes("y "),
              {0x1B, 0x2D, 0x01}, ToBytes("u"), {0x1B, 0x2D, 0x00}, ToBytes(" "), {0x1B, 0x4D, 0x01}, ToBytes("b"),

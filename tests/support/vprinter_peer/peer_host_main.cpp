@@ -17,7 +17,7 @@
 //
 // Every file is written under another name and renamed into place, so a reader never sees
 // half of one. The host also ends when FOLDER disappears or after MAX_SECONDS (default
-// 900), so a test that crashed leaves no printer behind for long.
+// 300), so a test that crashed leaves no printer behind for long.
 #include <unistd.h>
 
 #include <chrono>
@@ -77,12 +77,20 @@ int main(int argc, char** argv) {
   const std::string address = argv[1];
   const int port = std::atoi(argv[2]);
   const std::string folder = argv[3];
-  const int maxSeconds = argc > 4 ? std::atoi(argv[4]) : 900;
+  const int maxSeconds = argc > 4 ? std::atoi(argv[4]) : 300;
 
   vprinter::PrinterOptions options;
   options.outDir = folder + "/jobs";
   options.controlFile = folder + "/control";
   options.keepHistory = true;
+  // The first job loads the fonts, which takes longer than rendering itself; done before
+  // listening, the printer closes a dropped connection as soon as its job is drawn, and
+  // a test that drops the connection midway finds the library still sending.
+  vprinter::PrinterOptions warmUp;
+  warmUp.paperWidth = options.paperWidth;
+  static const char kText[] = "\x1b!\x01warm up\n\x1b!\x00warm up\n";  // font B, then font A
+  vprinter::RenderStream(std::vector<std::uint8_t>(kText, kText + sizeof kText - 1), warmUp);
+
   vprinter::VirtualPrinter printer(options);
   std::string error;
   if (!printer.listenTcp(address, port, &error)) {
