@@ -21,27 +21,31 @@ problems = []
 if not os.access(vprinter, os.X_OK):
     sys.exit(f"the virtual printer {vprinter} is not built (build the native preset first)")
 
-# The status functions' printer work is not in the library yet (velpra/commands/
-# pending_work.cpp): Le_Status, Le_Status_Gaveta and LeituraStatusEstendido answer as for a
-# printer that does not reply, whatever the printer's state. When that work lands, these
-# lines become each state's own: 24, 5 and 9; the drawer 2 with --drawer-high; the blocks
-# 88 95 90 91 40, 88 D5 90 91 40 and 88 95 90 91 40.
-NO_STATUS = [
-    "Le_Status=0 (sem resposta da impressora)",
-    "Le_Status_Gaveta=1 (sensor da gaveta inativo)",
-    "LeituraStatusEstendido=80 91 90 91 40",
-]
-
 # (name, host part of the address, printer options or None for no printer, wanted lines,
 # wanted exit status, whether the receipt is on the paper)
 CASES = [
-    ("printer in order", 1, [], ["IniciaPorta=1", "ImprimeTextoTag=1 (impresso)"] + NO_STATUS,
-     1, True),
-    ("paper running out", 2, ["--near-end"],
-     ["IniciaPorta=1", "ImprimeTextoTag=1 (impresso)"] + NO_STATUS, 1, True),
-    # The ready check sees the open cover: nothing but the status requests reaches the printer.
-    ("cover open", 3, ["--cover-open", "--drawer-high"],
-     ["IniciaPorta=1", "ImprimeTextoTag=0 (falhou)"] + NO_STATUS, 1, False),
+    ("printer in order", 1, [], [
+        "IniciaPorta=1",
+        "ImprimeTextoTag=1 (impresso)",
+        "Le_Status=24 (papel e tampa em ordem)",
+        "Le_Status_Gaveta=1 (sensor da gaveta inativo)",
+        "LeituraStatusEstendido=88 95 90 91 40",
+    ], 0, True),
+    ("paper running out", 2, ["--near-end"], [
+        "IniciaPorta=1",
+        "ImprimeTextoTag=1 (impresso)",
+        "Le_Status=5 (papel perto do fim)",
+        "Le_Status_Gaveta=1 (sensor da gaveta inativo)",
+        "LeituraStatusEstendido=88 D5 90 91 40",
+    ], 1, True),
+    # The ready check sees the open cover: nothing but status requests reaches the printer.
+    ("cover open", 3, ["--cover-open", "--drawer-high"], [
+        "IniciaPorta=1",
+        "ImprimeTextoTag=0 (falhou)",
+        "Le_Status=9 (tampa aberta)",
+        "Le_Status_Gaveta=2 (sensor da gaveta ativo)",
+        "LeituraStatusEstendido=88 95 90 91 40",
+    ], 1, False),
     ("no printer", 4, None,
      ["IniciaPorta=0 (a porta {address} nao abriu ou a impressora nao respondeu)"], 2, False),
 ]
