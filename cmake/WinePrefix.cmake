@@ -22,17 +22,27 @@ else()
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/wine-loader "${loader}\n")
 
-# velpra_wine_prefix(FIXTURE PREFIX [COMMAND ...]): a test that boots PREFIX (once; a ready
-# prefix is reused) and then runs the optional set-up COMMAND in it. Tests that run in the
-# prefix name FIXTURE in their FIXTURES_REQUIRED.
+# velpra_wine_prefix(FIXTURE PREFIX [KEEP_SERVER] [COMMAND ...]): a test that boots PREFIX
+# (once; a ready prefix is reused) and then runs the optional set-up COMMAND in it. Tests
+# that run in the prefix name FIXTURE in their FIXTURES_REQUIRED. KEEP_SERVER keeps the
+# prefix's wineserver running until the last of them is done (a cleanup test stops it):
+# a server that exits when its last program ends can do so just as the next test's program
+# connects, which then fails with "recvmsg: Connection reset by peer".
 function(velpra_wine_prefix fixture prefix)
-  cmake_parse_arguments(P "" "" "COMMAND" ${ARGN})
-  set(script "set -e; VELPRA_WINEPREFIX='${prefix}' '${PROJECT_SOURCE_DIR}/cmake/wine-run.sh' --boot")
+  cmake_parse_arguments(P "KEEP_SERVER" "" "COMMAND" ${ARGN})
+  set(env "VELPRA_WINEPREFIX='${prefix}'")
+  set(script "set -e; ${env} '${PROJECT_SOURCE_DIR}/cmake/wine-run.sh' --boot")
   if(P_COMMAND)
     string(APPEND script "; ${P_COMMAND}")
   endif()
+  if(P_KEEP_SERVER)
+    string(APPEND script "; WINEPREFIX='${prefix}' wineserver -p")
+    add_test(NAME ${fixture}_cleanup COMMAND sh -c "WINEPREFIX='${prefix}' wineserver -k || true")
+    set_tests_properties(${fixture}_cleanup PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS fixture)
+  endif()
   add_test(NAME ${fixture}_setup COMMAND sh -c "${script}")
-  set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 300)
+  # Labelled fixture: ./run test counts a set-up that fails, but not one that works.
+  set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 300 LABELS fixture)
 endfunction()
 
-velpra_wine_prefix(wineprefix ${VELPRA_WINEPREFIX})
+velpra_wine_prefix(wineprefix ${VELPRA_WINEPREFIX} KEEP_SERVER)

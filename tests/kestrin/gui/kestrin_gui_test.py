@@ -395,6 +395,16 @@ def run_probe(folder, mode, show_report=False):
     return program
 
 
+def check_stack_walk(report, failing_function):
+    """The report's stack starts in failing_function and leads through the probe's window
+    procedure out into user32.dll."""
+    stack = report.split("stack trace:", 1)[-1].splitlines()
+    frames = [line.strip() for line in stack if line.strip()]
+    check(frames and failing_function in frames[0], "the stack does not start in %s:\n%s" % (failing_function, report))
+    check(sum("crash_probe.exe+0x" in f for f in frames) >= 2 and any("user32.dll+0x" in f for f in frames),
+          "the stack walk stopped early:\n" + report)
+
+
 def scenario_probe():
     folder = program_folder(PROBE)
     report_path = os.path.join(folder, "bugreport.txt")
@@ -406,6 +416,9 @@ def scenario_probe():
     for expected in ("exception class   : std::runtime_error", "exception message : probe failure",
                      "crash_probe.exe+0x", "version           : 1.1.0"):
         check(expected in first, "the report lacks %r:\n%s" % (expected, first))
+    # The stack walk (frame pointers on x86, unwind tables on x64) goes from the thrower
+    # through the window procedure into the system's message dispatch.
+    check_stack_walk(first, "ProbeThrow")
     # An access violation: reported with its address and stack, then the probe ends.
     program = run_probe(folder, "access-violation")
     check(program.wait_exit(30) == 1, "the probe went on after an access violation")
@@ -413,6 +426,7 @@ def scenario_probe():
     check(both.startswith(first) and both.count("==== bug report ====") == 2, "second report missing:\n" + both)
     for expected in ("access violation (0xC0000005)", "writing address 00000000"):
         check(expected in both, "the report lacks %r:\n%s" % (expected, both))
+    check_stack_walk(both[len(first):], "ProbeWriteNowhere")
 
 
 SCENARIOS = {
