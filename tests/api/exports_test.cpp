@@ -55,6 +55,26 @@ TEST_F(LoadedLibrary, EveryNameResolvesAndBothNamesAreOneFunction) {
   EXPECT_EQ(library.find("SetFolder"), nullptr) << "internal names stay inside";
 }
 
+// Each group of functions without a frame is one body, exported under all its names.
+TEST_F(LoadedLibrary, EachGroupWithoutAFrameIsOneFunction) {
+  ASSERT_TRUE(library.loaded());
+  const std::vector<std::vector<std::string>> groups = {
+      {"AjustaLarguraPapel", "AtualizaFirmware", "ConfiguraModeloImpressora", "ConfiguraTamanhoExtrato",
+       "EsperaImpressao", "HabilitaEsperaImpressao", "HabilitaExtratoLongo", "HabilitaPresenterRetratil", "IoControl",
+       "ProgramaPresenterRetratil", "SelecionaQualidadeImpressao"},
+      {"AutenticaDoc", "CaracterGrafico"},
+      {"DocumentInserted", "PrinterReset", "VerificaPapelPresenter"},
+  };
+  for (const auto& group : groups) {
+    void* body = library.find(group[0].c_str());
+    ASSERT_NE(body, nullptr) << group[0];
+    for (const std::string& name : group) {
+      EXPECT_EQ(library.find(name.c_str()), body) << name << " is not the body of " << group[0];
+      EXPECT_EQ(library.find(("_" + name).c_str()), body) << "_" << name;
+    }
+  }
+}
+
 // The functions that send nothing give their fixed result, whether or not a port is open.
 TEST_F(LoadedLibrary, FixedResultsUnderBothNames) {
   ASSERT_TRUE(library.loaded());

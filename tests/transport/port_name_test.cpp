@@ -32,6 +32,8 @@ std::vector<NameCase> Cases() {
       {"COM1", comAnswers, 1, PortKind::Serial, {"serial.Open \\\\.\\COM1"}},
       {"COM12", comAnswers, 1, PortKind::Serial, {"serial.Open \\\\.\\COM12"}},
       {"COM123", comAnswers, 1, PortKind::Serial, {"serial.Open \\\\.\\COM12"}},
+      // Not refused as beyond 255: the third digit is never read.
+      {"COM256", comAnswers, 1, PortKind::Serial, {"serial.Open \\\\.\\COM25"}},
       {"com3", comAnswers, 1, PortKind::Serial, {"serial.Open \\\\.\\COM3"}},
       {"COM 7", comAnswers, 1, PortKind::Serial, {"serial.Open \\\\.\\COM7"}},
       {"Com3", {}, 0, PortKind::Serial, {}},

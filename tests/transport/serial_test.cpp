@@ -249,10 +249,12 @@ TEST_F(SerialTest, AClosedPortKeepsTryingUntilTheWindowCloses) {
   EXPECT_EQ(fake::CalendarReadings(), 3);
 }
 
-TEST_F(SerialTest, DisconnectPurgesAndCloses) {
-  Open();
+// The output still queued goes out within the allowance of its speed before the purge.
+TEST_F(SerialTest, DisconnectLetsTheOutputFinishThenPurgesAndCloses) {
+  Open(1200);
   Disconnect(gSerialPort);
-  EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"serial.Purge", "serial.Close"}));
+  EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"serial.FinishOutput 25 ms a byte + 1500 ms",
+                                                          "serial.Purge", "serial.Close"}));
   EXPECT_EQ(fake_os::OpenResources(), 0u);
   EXPECT_EQ(IsConnected(gSerialPort), 0);
 }

@@ -13,13 +13,14 @@ namespace {
 
 class TeardownTest : public TransportTest {};
 
-TEST_F(TeardownTest, AnOpenSerialPortIsPurgedAndClosed) {
+TEST_F(TeardownTest, AnOpenSerialPortFinishesItsOutputAndIsPurgedAndClosed) {
   auto port = std::make_unique<SerialPort>();
   fake_os::Play(SerialOpens());
-  ASSERT_EQ(Connect(*port, ComSettings(4)), kTransportOk);
+  ASSERT_EQ(Connect(*port, ComSettings(4, 4800)), kTransportOk);
   fake_os::Play({});
   port.reset();
-  EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"serial.Purge", "serial.Close"}));
+  EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"serial.FinishOutput 14 ms a byte + 1500 ms",
+                                                          "serial.Purge", "serial.Close"}));
   EXPECT_EQ(fake_os::OpenResources(), 0u);
 }
 

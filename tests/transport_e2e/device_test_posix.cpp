@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "tests/support/shared_library.h"
 #include "tests/transport_e2e/e2e_fixture.h"
@@ -106,6 +109,141 @@ TEST_F(DeviceTest, SerialCodesOnARealDevice) {
   std::printf("silent serial printer: gave up after %.2f s\n",
               std::chrono::duration<double>(Clock::now() - start).count());
   EXPECT_TRUE(Logged("ERROR_SERIAL_TIMEOUT_ERROR"));
+}
+
+// A run whose byte values show any loss, reordering or repetition. Status requests
+// (DLE) are left out, so the printer answers nothing.
+std::vector<uint8_t> Pattern(size_t length, size_t seed) {
+  std::vector<uint8_t> run(length);
+  for (size_t i = 0; i < length; ++i) run[i] = static_cast<uint8_t>(0x20 + (i * 7 + seed) % 0xD0);
+  return run;
+}
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& runs) {
+  std::vector<uint8_t> all;
+  for (const auto& r : runs) all.insert(all.end(), r.begin(), r.end());
+  return all;
+}
+
+PortSettings ComPort(int16_t number) {
+  PortSettings s;
+  s.portNumber = number;
+  s.baudRate = 9600;
+  return s;
+}
+
+// Bytes reported as written are the printer's even while it is not reading: neither the
+// next write nor the closing of the port throws them away.
+TEST_F(DeviceTest, APrinterThatReadsLateGetsEveryByteInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> runs;
+    bool closeBeforeReading;
+  };
+  const std::vector<Case> cases = {
+      {"reads after the second write", {Pattern(8000, 1), Pattern(10, 2)}, false},
+      {"reads after FechaPorta", {Pattern(8000, 3)}, true},
+      {"reads after two writes and FechaPorta", {Pattern(8192, 4), Pattern(3000, 5)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyPrinter printer;
+    ASSERT_TRUE(printer.ok());
+    printer.HoldReading();
+    std::remove(devices_.file("com9").c_str());
+    Link("com9", printer.slavePath());
+    ASSERT_EQ(OpenNumberedPort(ComPort(9)), kTransportOk);
+    for (const auto& run : c.runs) {
+      EXPECT_EQ(SendBytes(run.data(), static_cast<int32_t>(run.size())), kTransportOk);
+    }
+    if (c.closeBeforeReading) {
+      EXPECT_EQ(FechaPorta(), 1);
+    }
+
+    printer.StartReading();
+    const std::vector<uint8_t> sent = Joined(c.runs);
+    EXPECT_TRUE(printer.WaitFor(sent.size(), 10)) << printer.received().size() << " of " << sent.size();
+    EXPECT_TRUE(printer.received() == sent) << "bytes lost, repeated or out of order";
+    if (!c.closeBeforeReading) {
+      EXPECT_EQ(FechaPorta(), 1);
+    }
+  }
+}
+
+// The tear-down at unload, run on a record of the test's own, lets the output go too.
+TEST_F(DeviceTest, WhatWasWrittenBeforeUnloadReachesAPrinterThatReadsAfterwards) {
+  PtyPrinter printer;
+  ASSERT_TRUE(printer.ok());
+  printer.HoldReading();
+  Link("com11", printer.slavePath());
+  auto port = std::make_unique<SerialPort>();
+  ASSERT_EQ(Connect(*port, ComPort(11)), kTransportOk);
+  const std::vector<uint8_t> run = Pattern(8000, 7);
+  EXPECT_EQ(Send(*port, run.data(), 8000), kTransportOk);
+  port.reset();
+
+  EXPECT_TRUE(FreeToLock(printer.slavePath()));
+  printer.StartReading();
+  EXPECT_TRUE(printer.WaitFor(run.size(), 10)) << printer.received().size() << " of " << run.size();
+  EXPECT_TRUE(printer.received() == run) << "bytes lost, repeated or out of order";
+}
+
+// A printer that stops reading fills the pseudo-terminal's buffers; the write that finds no
+// room runs out after its allowance and reports 22. It is not left half-sent behind the next
+// run: that run follows what the device had taken, and the port closes without waiting.
+TEST_F(DeviceTest, AWriteToAPrinterThatDoesNotReadRunsOutAndTheNextCallWorks) {
+  PtyPrinter printer;
+  ASSERT_TRUE(printer.ok());
+  printer.HoldReading();
+  Link("com10", printer.slavePath());
+  ASSERT_EQ(OpenNumberedPort(ComPort(10)), kTransportOk);
+
+  // Runs of 100 bytes until one finds the device full; its allowance at 9,600 bit/s is
+  // 10 ms a byte plus 1,500 ms.
+  std::vector<std::vector<uint8_t>> taken;
+  std::vector<uint8_t> refused;
+  double refusedAfter = 0;
+  for (int i = 0; i < 5000 && refused.empty(); ++i) {
+    std::vector<uint8_t> run = Pattern(100, static_cast<size_t>(i));
+    const auto start = Clock::now();
+    const int32_t code = SendBytes(run.data(), 100);
+    if (code == kTransportOk) {
+      taken.push_back(run);
+    } else {
+      refusedAfter = std::chrono::duration<double>(Clock::now() - start).count();
+      EXPECT_EQ(code, kEventFailed);
+      refused = run;
+    }
+  }
+  ASSERT_FALSE(refused.empty()) << "the device never filled up";
+  std::printf("the device took %zu bytes; the write that found it full gave up after %.2f s\n",
+              Joined(taken).size(), refusedAfter);
+  EXPECT_GE(refusedAfter, 2.45);
+  EXPECT_LT(refusedAfter, 3.5);
+
+  // Closing does not wait on output the printer will not take.
+  auto start = Clock::now();
+  EXPECT_EQ(FechaPorta(), 1);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.5);
+
+  printer.StartReading();
+  ASSERT_EQ(OpenNumberedPort(ComPort(10)), kTransportOk);
+  const std::vector<uint8_t> next = Pattern(50, 99);
+  EXPECT_EQ(SendBytes(next.data(), 50), kTransportOk);
+
+  // Every run reported as written, then at most the part of the refused run the device had
+  // already taken, then the next run.
+  const std::vector<uint8_t> before = Joined(taken);
+  EXPECT_TRUE(printer.WaitFor(before.size() + next.size(), 10));
+  const std::vector<uint8_t> got = printer.received();
+  ASSERT_GE(got.size(), before.size() + next.size());
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), got.begin())) << "a run reported as written was lost";
+  EXPECT_TRUE(std::equal(next.begin(), next.end(), got.end() - static_cast<ptrdiff_t>(next.size())));
+  const size_t partial = got.size() - before.size() - next.size();
+  EXPECT_LT(partial, refused.size());
+  EXPECT_TRUE(std::equal(refused.begin(), refused.begin() + static_cast<ptrdiff_t>(partial),
+                         got.begin() + static_cast<ptrdiff_t>(before.size())));
+  EXPECT_EQ(FechaPorta(), 1);
 }
 
 TEST_F(DeviceTest, AUsbRoundTripOverAnOverriddenPrinterNode) {

@@ -26,6 +26,10 @@ class PtyPrinter {
   // Raw mode on the pair, as a USB printer node would take bytes; the serial transport sets
   // its own line settings when it opens the slave.
   void MakeRaw();
+  // A printer that stops taking bytes (paper out, busy): when HoldReading returns, nothing
+  // more is read, so what is sent waits in the pair's buffers until StartReading.
+  void HoldReading();
+  void StartReading();
 
  private:
   void Serve();
@@ -35,6 +39,8 @@ class PtyPrinter {
   std::string slavePath_;
   bool answers_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> reading_{true};
+  std::mutex readTurn_;  // held by the printer's thread while it waits for bytes and reads
   mutable std::mutex mutex_;
   std::vector<uint8_t> received_;
   std::thread thread_;

@@ -49,13 +49,25 @@ bool PtyPrinter::WaitFor(size_t count, int seconds) const {
   return received().size() >= count;
 }
 
+void PtyPrinter::HoldReading() {
+  reading_ = false;
+  // Waits out a read in progress; the next turn sees the hold.
+  std::lock_guard<std::mutex> turn(readTurn_);
+}
+
+void PtyPrinter::StartReading() { reading_ = true; }
+
 void PtyPrinter::Serve() {
   size_t seen = 0;
   while (!stop_) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0 || (p.revents & POLLIN) == 0) continue;
     uint8_t buffer[512];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
+    ssize_t n = 0;
+    {
+      std::lock_guard<std::mutex> turn(readTurn_);
+      pollfd p{master_, POLLIN, 0};
+      if (reading_ && poll(&p, 1, 50) > 0 && (p.revents & POLLIN) != 0) n = read(master_, buffer, sizeof buffer);
+    }
+    if (!reading_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (n <= 0) continue;
     std::vector<uint8_t> all;
     {

@@ -6,6 +6,15 @@
 
 using namespace velpra;
 
+// An alias names its target by the symbol the compiler gave it, and 32-bit Windows gives a
+// stdcall function its argument bytes after an "@". It takes over what the compiler knows of
+// the body (that it cannot throw), as an alias must promise no less than its target.
+#if defined(_WIN32) && defined(__i386__)
+#define SAME_BODY_AS(body, argumentBytes) __attribute__((alias(#body "@" #argumentBytes), copy(body)))
+#else
+#define SAME_BODY_AS(body, argumentBytes) __attribute__((alias(#body), copy(body)))
+#endif
+
 extern "C" {
 
 int VELPRA_CALL AbrePorta(const char* a, const char* b) {
@@ -98,22 +107,30 @@ int VELPRA_CALL SelectDithering(int mode) {
   return LogCallResult(1);
 }
 
-// Without a frame.
-int VELPRA_CALL AjustaLarguraPapel(int) { return 1; }
-int VELPRA_CALL AtualizaFirmware(int) { return 1; }
-int VELPRA_CALL ConfiguraModeloImpressora(int) { return 1; }
-int VELPRA_CALL ConfiguraTamanhoExtrato(int) { return 1; }
-int VELPRA_CALL EsperaImpressao(int) { return 1; }
-int VELPRA_CALL HabilitaEsperaImpressao(int) { return 1; }
-int VELPRA_CALL HabilitaExtratoLongo(int) { return 1; }
-int VELPRA_CALL HabilitaPresenterRetratil(int) { return 1; }
-int VELPRA_CALL IoControl(int) { return 1; }
-int VELPRA_CALL ProgramaPresenterRetratil(int) { return 1; }
-int VELPRA_CALL SelecionaQualidadeImpressao(int) { return 1; }
-int VELPRA_CALL AutenticaDoc(int, int) { return 1; }
-int VELPRA_CALL CaracterGrafico(int, int) { return 1; }
-int VELPRA_CALL DocumentInserted(void) { return 1; }
-int VELPRA_CALL PrinterReset(void) { return 1; }
-int VELPRA_CALL VerificaPapelPresenter(void) { return 1; }
+// Without a frame: one body for each group of names, which are aliases of it, so every name
+// of a group is the same address in the export table.
+int VELPRA_CALL FramelessWithOneArgument(int);
+int VELPRA_CALL FramelessWithTwoArguments(int, int);
+int VELPRA_CALL FramelessWithoutArguments(void);
+int VELPRA_CALL FramelessWithOneArgument(int) { return 1; }
+int VELPRA_CALL FramelessWithTwoArguments(int, int) { return 1; }
+int VELPRA_CALL FramelessWithoutArguments(void) { return 1; }
+
+int VELPRA_CALL AjustaLarguraPapel(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL AtualizaFirmware(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL ConfiguraModeloImpressora(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL ConfiguraTamanhoExtrato(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL EsperaImpressao(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL HabilitaEsperaImpressao(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL HabilitaExtratoLongo(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL HabilitaPresenterRetratil(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL IoControl(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL ProgramaPresenterRetratil(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL SelecionaQualidadeImpressao(int) SAME_BODY_AS(FramelessWithOneArgument, 4);
+int VELPRA_CALL AutenticaDoc(int, int) SAME_BODY_AS(FramelessWithTwoArguments, 8);
+int VELPRA_CALL CaracterGrafico(int, int) SAME_BODY_AS(FramelessWithTwoArguments, 8);
+int VELPRA_CALL DocumentInserted(void) SAME_BODY_AS(FramelessWithoutArguments, 0);
+int VELPRA_CALL PrinterReset(void) SAME_BODY_AS(FramelessWithoutArguments, 0);
+int VELPRA_CALL VerificaPapelPresenter(void) SAME_BODY_AS(FramelessWithoutArguments, 0);
 
 }  // extern "C"

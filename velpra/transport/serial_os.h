@@ -48,15 +48,24 @@ bool SetBufferSizes(OsHandle handle, uint32_t inputBytes, uint32_t outputBytes);
 bool ApplyLineSettings(OsHandle handle, const LineSettings& line);
 // Reads the driver's time-outs, sets the longest gap between received bytes, applies them.
 bool ApplyReadIntervalTimeout(OsHandle handle, uint32_t milliseconds);
-// Aborts pending writes and reads and clears both buffers.
+// Drops what was received and not read yet, and ends any transfer still pending. Windows
+// also clears the output buffer, which holds nothing by then: a write there ends only once
+// the driver has sent it. On Linux a write's bytes may still be queued when it ends, and
+// they are the receipt: only input is dropped.
 void Purge(OsHandle handle);
+// Lets the bytes of earlier writes leave the port before it is closed, waiting at most
+// msPerByte for each byte still queued plus `graceMs`; past that the rest is dropped.
+// Windows has nothing queued (see Purge) and returns at once.
+void FinishOutput(OsHandle handle, int32_t msPerByte, uint32_t graceMs);
 // Reads and clears the driver's pending line errors; true when any error was pending.
 bool ClearLineErrors(OsHandle handle);
 // Sets the events the port reports (received character, CTS, DSR, RLSD).
 bool SetEventMask(OsHandle handle);
 // Reads CTS and DSR. NotSupported: the device has no modem-control lines at all.
 ModemOutcome ReadModemLines(OsHandle handle, ModemLines& lines);
-// Writes `count` bytes, waiting at most `allowanceMs` for the transfer to end.
+// Writes `count` bytes, waiting at most `allowanceMs` for the transfer to end: for the bytes
+// to have left the driver, not merely been taken by it. A write that runs out is cancelled
+// and what it had not sent yet is dropped (TimedOut).
 IoOutcome Write(OsHandle handle, const uint8_t* bytes, int32_t count, uint32_t allowanceMs,
                 int32_t& written);
 // Reads one byte into `target`, waiting at most `waitMs` for it.

@@ -77,6 +77,15 @@ int32_t CheckLine(SerialPort& port) {
   return lines.cts || lines.dsr ? kTransportOk : kLineDown;
 }
 
+// What was written is sent before the port goes, within the allowance a write of the
+// bytes still queued would have; the purge then drops unread input.
+void CloseDevice(SerialPort& port) {
+  serial_os::FinishOutput(port.handle, port.msPerByte, kSerialWriteGraceMs);
+  serial_os::Purge(port.handle);
+  serial_os::Close(port.handle);
+  port.handle = kNoHandle;
+}
+
 int32_t WriteSendBuffer(SerialPort& port) {
   WriteBytes(port.portLog, "LLO", port.sendBuffer, port.sendLength, port.portLogMode);
   ClearLineErrors(port);
@@ -132,11 +141,7 @@ int32_t Connect(SerialPort& port, const PortSettings& settings) {
 }
 
 void Disconnect(SerialPort& port) {
-  if (port.handle != kNoHandle) {
-    serial_os::Purge(port.handle);
-    serial_os::Close(port.handle);
-  }
-  port.handle = kNoHandle;
+  if (port.handle != kNoHandle) CloseDevice(port);
   port.connected = 0;
 }
 
@@ -157,11 +162,7 @@ int32_t Receive(SerialPort& port, uint8_t* target) {
 }
 
 SerialPort::~SerialPort() {
-  if (handle != kNoHandle) {
-    serial_os::Purge(handle);
-    serial_os::Close(handle);
-    handle = kNoHandle;
-  }
+  if (handle != kNoHandle) CloseDevice(*this);
 }
 
 }  // namespace velpra

@@ -51,6 +51,25 @@ bool WaitReady(int fd, short events, int64_t deadline) {
   }
 }
 
+// Bytes written and still in the driver's output queue; -1 when the device cannot tell.
+int QueuedOutput(int fd) {
+  int queued = 0;
+  return ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+
+// Waits until the output queue is empty, or the deadline passes (false). Nothing signals an
+// empty queue, so it is looked at every few milliseconds: a byte takes about one at 9,600
+// bit/s. A device that cannot tell its queue has sent what it took.
+bool WaitSent(int fd, int64_t deadline) {
+  constexpr int64_t kLookEveryMs = 5;
+  for (;;) {
+    if (QueuedOutput(fd) <= 0) return true;
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) return false;
+    poll(nullptr, 0, static_cast<int>(left < kLookEveryMs ? left : kLookEveryMs));
+  }
+}
+
 }  // namespace
 
 void FormDeviceName(int port, std::string& name) {
@@ -125,7 +144,17 @@ bool ApplyReadIntervalTimeout(OsHandle handle, uint32_t) {
   return tcsetattr(Fd(handle), TCSANOW, &t) == 0;
 }
 
-void Purge(OsHandle handle) { tcflush(Fd(handle), TCIOFLUSH); }
+// Output is never flushed here: write() returns once the driver has taken the bytes, not
+// once they left the port, and what is still queued is a receipt reported as written.
+void Purge(OsHandle handle) { tcflush(Fd(handle), TCIFLUSH); }
+
+void FinishOutput(OsHandle handle, int32_t msPerByte, uint32_t graceMs) {
+  const int fd = Fd(handle);
+  const int queued = QueuedOutput(fd);
+  if (queued <= 0) return;
+  const int64_t deadline = NowMs() + static_cast<int64_t>(msPerByte) * queued + graceMs;
+  if (!WaitSent(fd, deadline)) tcflush(fd, TCOFLUSH);
+}
 
 // A Linux tty keeps no pending error state that blocks reads and writes.
 bool ClearLineErrors(OsHandle) { return false; }
@@ -155,13 +184,16 @@ IoOutcome Write(OsHandle handle, const uint8_t* bytes, int32_t count, uint32_t a
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return written == 0 ? IoOutcome::Failed : IoOutcome::Completed;
-    if (!WaitReady(fd, POLLOUT, deadline)) {
-      // What the driver has not taken yet is dropped, so nothing of it goes out later.
-      tcflush(fd, TCOFLUSH);
-      return IoOutcome::TimedOut;
-    }
+    if (!WaitReady(fd, POLLOUT, deadline)) break;
   }
-  return IoOutcome::Completed;
+  // Complete once the bytes have left the port, as a Windows write is. A write that ran out
+  // is cancelled: what the driver still holds of it is dropped, so none of it goes out later
+  // in the middle of another run. Earlier writes have left the queue, so the flush touches
+  // this run alone; it is not made on an empty queue, because on a pseudo-terminal the flush
+  // reaches into the reading side and would take bytes of earlier runs with it.
+  if (written == count && WaitSent(fd, deadline)) return IoOutcome::Completed;
+  if (QueuedOutput(fd) > 0) tcflush(fd, TCOFLUSH);
+  return IoOutcome::TimedOut;
 }
 
 IoOutcome ReadOne(OsHandle handle, uint8_t* target, uint32_t waitMs, int32_t& got) {

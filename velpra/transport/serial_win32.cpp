@@ -108,6 +108,11 @@ void Purge(OsHandle handle) {
   PurgeComm(H(handle), PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
+// A write here ends only once the driver has sent its bytes, or has been cancelled with
+// them: nothing is left to let go before the port closes. (Wine ends a write once the kernel
+// has taken it, and its purge then drops what is still queued: docs/transports.md.)
+void FinishOutput(OsHandle, int32_t, uint32_t) {}
+
 bool ClearLineErrors(OsHandle handle) {
   DWORD errors = 0;
   COMSTAT state{};

@@ -118,6 +118,10 @@ bool ApplyReadIntervalTimeout(OsHandle, uint32_t ms) {
 
 void Purge(OsHandle) { fake_os::Note("serial.Purge"); }
 
+void FinishOutput(OsHandle, int32_t msPerByte, uint32_t graceMs) {
+  fake_os::Note("serial.FinishOutput", Num(msPerByte) + " ms a byte + " + Num(graceMs) + " ms");
+}
+
 bool ClearLineErrors(OsHandle) {
   const auto* step = Next("serial.ClearLineErrors", "");
   return step ? step->outcome != 0 : false;
