@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "tests/commands_e2e/commands_fixture.h"
-#include "tests/support/native_tool/native_tool.h"
 #include "velpra.h"
 
 namespace velpra::testing {
