@@ -1,0 +1,104 @@
+# What an integrator receives. Included once from the top-level CMakeLists.txt, after the
+# library's own folder.
+#
+# Windows builds: the version resource of velpra.dll, and beside the build the files that
+# tools/dist/make-dist.sh packs: package/velpra.dll (the tested DLL with its debug
+# information taken out), velpra.dll.debug (that information, which the stripped DLL names
+# in its .gnu_debuglink section, so a crash address still resolves), package/velpra.def
+# and package/libvelpra.dll.a (the import library under the name MinGW's -lvelpra looks
+# for).
+#
+# Native build: `cmake --install` puts the library, velpra.h, a CMake package
+# (find_package(velpra) gives velpra::velpra) and velpra.pc in place; `cpack` makes a .deb
+# from the same rules.
+if(WIN32)
+  configure_file(${PROJECT_SOURCE_DIR}/velpra/api/velpra.rc.in ${CMAKE_BINARY_DIR}/velpra.rc @ONLY)
+  target_sources(velpra PRIVATE ${CMAKE_BINARY_DIR}/velpra.rc)
+
+  set(VELPRA_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+  # Both steps run in the build folder: the debug link stores the file name only, and the
+  # debugger and addr2line look for it beside the DLL they are given.
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/velpra.dll.debug ${VELPRA_PACKAGE_DIR}/velpra.dll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VELPRA_PACKAGE_DIR}
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:velpra> velpra.dll.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=velpra.dll.debug
+            $<TARGET_FILE:velpra> ${VELPRA_PACKAGE_DIR}/velpra.dll
+    DEPENDS velpra $<TARGET_FILE:velpra>
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMENT "Splitting the debug information off velpra.dll")
+  # velpra.lib is written by dlltool after every link of the DLL (velpra/CMakeLists.txt);
+  # MinGW's linker takes it under either name.
+  add_custom_command(
+    OUTPUT ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/velpra.lib ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a
+    DEPENDS velpra $<TARGET_FILE:velpra>
+    COMMENT "Copying the import library for MinGW")
+  # The .def the DLL was linked with (the 32-bit one binds the names to decorated symbols,
+  # the 64-bit one is derived from it), for clients that make their own import library.
+  get_target_property(velpra_sources velpra SOURCES)
+  list(FILTER velpra_sources INCLUDE REGEX "\\.def$")
+  get_filename_component(velpra_def "${velpra_sources}" ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR}/velpra)
+  add_custom_command(
+    OUTPUT ${VELPRA_PACKAGE_DIR}/velpra.def
+    COMMAND ${CMAKE_COMMAND} -E copy ${velpra_def} ${VELPRA_PACKAGE_DIR}/velpra.def
+    DEPENDS ${velpra_def}
+    COMMENT "Copying the export definitions")
+  add_custom_target(velpra_package ALL DEPENDS
+    ${CMAKE_BINARY_DIR}/velpra.dll.debug ${VELPRA_PACKAGE_DIR}/velpra.dll
+    ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a ${VELPRA_PACKAGE_DIR}/velpra.def)
+  return()
+endif()
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# An install needs only the library built, not every test and tool of the tree.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
+set_target_properties(velpra PROPERTIES PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/include/velpra.h)
+target_include_directories(velpra INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+install(TARGETS velpra EXPORT velpraTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+set(velpra_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/velpra)
+install(EXPORT velpraTargets NAMESPACE velpra:: DESTINATION ${velpra_cmake_dir})
+file(WRITE ${CMAKE_BINARY_DIR}/velpraConfig.cmake
+  "# find_package(velpra) gives the imported target velpra::velpra (library and velpra.h).\n"
+  "include(\"\${CMAKE_CURRENT_LIST_DIR}/velpraTargets.cmake\")\n")
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/velpraConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/velpraConfig.cmake ${CMAKE_BINARY_DIR}/velpraConfigVersion.cmake
+  DESTINATION ${velpra_cmake_dir})
+
+# The pkg-config file finds its prefix from its own place, so the same file serves any
+# --prefix and the .deb's /usr.
+file(RELATIVE_PATH velpra_pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+file(WRITE ${CMAKE_BINARY_DIR}/velpra.pc
+  "prefix=\${pcfiledir}/${velpra_pc_to_prefix}\n"
+  "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
+  "includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n"
+  "\n"
+  "Name: velpra\n"
+  "Description: Receipt-printer library (ESC/GS/DLE printers on serial, USB and TCP 9100)\n"
+  "Version: ${PROJECT_VERSION}\n"
+  "Libs: -L\${libdir} -lvelpra\n"
+  "Cflags: -I\${includedir}\n")
+install(FILES ${CMAKE_BINARY_DIR}/velpra.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velpra)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Velpra")
+set(CPACK_PACKAGE_CONTACT "Velpra developers <velpra@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "receipt-printer library for point-of-sale clients")
+set(CPACK_PACKAGE_DESCRIPTION "A flat C interface of 59 functions that drives one thermal receipt \
+printer over a serial port, USB or TCP port 9100, with daily diagnostic logs.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+# The run-time dependencies (libqrencode, libzip, the C++ runtime) come from dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
