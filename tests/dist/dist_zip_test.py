@@ -45,6 +45,7 @@ zip_path = os.path.join(out, top + ".zip")
 expected = {
     "32-bit/velpra.dll", "32-bit/velpra.def", "32-bit/velpra.lib", "32-bit/libvelpra.dll.a",
     "64-bit/velpra.dll", "64-bit/velpra.def", "64-bit/velpra.lib", "64-bit/libvelpra.dll.a",
+    "32-bit/velpra.exe", "64-bit/velpra.exe",
     "include/velpra.h", "kestrin.exe", "kestrin-mailsetup.exe", "pascal/Velpra.pas",
     "examples/c/recibo.c", "LEIAME.txt",
 }

@@ -2,7 +2,7 @@
 # Packs what a Windows integrator receives into OUT_DIR/velpra-<version>-windows.zip, from
 # finished builds of the windows and windows64 presets. Each processor has its own folder
 # (a client process loads the DLL of its own bitness): 32-bit/ and 64-bit/, each with the
-# DLL, its .def and both import libraries. The programs are the 32-bit ones, which run on
+# DLL, its .def, both import libraries and the command-line tool that loads that DLL. The programs are the 32-bit ones, which run on
 # both. The debug information of each DLL is not in the zip: it goes beside it, into
 # velpra-<version>-windows-debug/32-bit/ and 64-bit/, to resolve crash addresses.
 #   make-dist.sh [OUT_DIR [BUILD_32 BUILD_64]]
@@ -35,6 +35,7 @@ for bits in 32 64; do
     "$bits-bit/velpra.def|$build/package/velpra.def"
     "$bits-bit/velpra.lib|$build/velpra.lib"
     "$bits-bit/libvelpra.dll.a|$build/package/libvelpra.dll.a"
+    "$bits-bit/velpra.exe|$build/velpra.exe"
   )
 done
 for entry in "${files[@]}"; do
