@@ -338,4 +338,87 @@ TEST(RenderPaper, CutIsADashedLineAtTheEndAndWidthIsSelectable) {
     EXPECT_EQ(narrow.paper.height, 60);  // 32 columns of font A, the 33rd wraps
 }
 
+// ESC * in each density: the dot at (x, y) of the band is bit y / sy of column x / sx,
+// counted from the top bit of the column's first byte.
+TEST(RenderImages, BitImagesInEveryDensityArePrintedDotForDot) {
+    struct Case {
+        int m, bytesPerColumn, sx, sy;
+    };
+    const Case cases[] = {{0, 1, 2, 3}, {1, 1, 1, 3}, {32, 3, 2, 1}, {33, 3, 1, 1}};
+    const int columns = 61;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ESC * m=" + std::to_string(c.m));
+        const Bytes data = vptest::PatternRows(columns * c.bytesPerColumn * 8, 1, 99u + static_cast<unsigned>(c.m));
+        Stream s;
+        s.raw({0x1B, '3', 24});  // bands touch, as applications print them
+        for (int band = 0; band < 2; ++band)
+            s.raw({0x1B, '*', c.m, columns, 0}).raw(data).raw({0x0A});
+        const Printed p = Print(s);
+        ASSERT_EQ(p.paper.height, 48);
+        ASSERT_NE(Find(p.events, Op::BitImage), nullptr);
+        for (int band = 0; band < 2; ++band)
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 576; ++x) {
+                    const int column = x / c.sx, bit = y / c.sy;
+                    bool expected = false;
+                    if (column < columns)
+                        expected = (data[std::size_t(column * c.bytesPerColumn + bit / 8)] >> (7 - bit % 8)) & 1;
+                    ASSERT_EQ(p.paper.at(x, band * 24 + y), expected) << "dot " << x << "," << y;
+                }
+    }
+}
+
+TEST(RenderImages, BitImagesShareTheLineWithTextAndFollowAlignment) {
+    // A 10-column double-density band after two characters, the line centred.
+    const Bytes column = {0xFF, 0xFF, 0xFF};
+    Stream s;
+    s.raw({0x1B, 'a', 1}).text("AB").raw({0x1B, '*', 33, 10, 0});
+    for (int i = 0; i < 10; ++i) s.raw(column);
+    s.raw({0x0A});
+    const Printed p = Print(s);
+    const int lineWidth = 2 * 12 + 10;
+    const int x0 = (576 - lineWidth) / 2;
+    const Box band = Ink(p.paper, x0 + 24, 0, x0 + lineWidth + 5, 30);
+    EXPECT_EQ(band.left, x0 + 24);
+    EXPECT_EQ(band.right, x0 + 34);
+    EXPECT_EQ(band.top, 0);
+    EXPECT_EQ(band.bottom, 24);
+
+    // A band wider than what is left of the line loses its right part, and says so.
+    Stream wide;
+    wide.text(std::string(40, 'x')).raw({0x1B, '*', 33, 0, 1});  // 256 columns, 96 dots left
+    for (int i = 0; i < 256; ++i) wide.raw(column);
+    wide.raw({0x0A});
+    const Printed cut = Print(wide);
+    EXPECT_EQ(Ink(cut.paper, 480, 0, 576, 30).right, 576);
+    const Event* e = Find(cut.events, Op::BitImage);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(e->note.find("discarded"), std::string::npos) << e->note;
+}
+
+TEST(RenderImages, DownloadedBitImageIsPrintedInItsFourSizes) {
+    // GS * x=3 y=2: 24 x 16 dots sent column by column, two bytes a column.
+    const int x = 3, y = 2, width = x * 8, height = y * 8;
+    const Bytes columns = vptest::PatternRows(width * y * 8, 1, 4242);
+    Bytes rows(std::size_t((width + 7) / 8 * height), 0);
+    for (int c = 0; c < width; ++c)
+        for (int r = 0; r < height; ++r)
+            if ((columns[std::size_t(c * y + r / 8)] >> (7 - r % 8)) & 1)
+                rows[std::size_t(r * ((width + 7) / 8) + c / 8)] |= static_cast<std::uint8_t>(0x80 >> (c % 8));
+    for (int m : {0, 1, 2, 3, 48, 51}) {
+        SCOPED_TRACE("GS / m=" + std::to_string(m));
+        const int sx = (m & 1) ? 2 : 1, sy = (m & 2) ? 2 : 1;
+        const Printed p = Print(Stream().raw({0x1D, '*', x, y}).raw(columns).raw({0x1D, '/', m}));
+        ASSERT_EQ(p.paper.height, height * sy);
+        ExpectBits(p.paper, 0, 0, rows, width, height, sx, sy);
+        EXPECT_EQ(Ink(p.paper, width * sx, 0).right, 0);  // nothing beside it
+    }
+    // Printing before any definition, and after ESC @ cleared it, prints nothing.
+    const Printed none = Print(Stream().raw({0x1D, '/', 0}));
+    EXPECT_EQ(InkCount(none.paper), 0);
+    EXPECT_NE(none.events[0].note.find("nothing printed"), std::string::npos);
+    const Printed cleared = Print(Stream().raw({0x1D, '*', x, y}).raw(columns).raw({0x1B, '@', 0x1D, '/', 0}));
+    EXPECT_EQ(InkCount(cleared.paper), 0);
+}
+
 }  // namespace

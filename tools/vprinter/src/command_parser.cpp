@@ -70,7 +70,7 @@ int IgnoredEscParams(std::uint8_t c) {
 
 int IgnoredGsParams(std::uint8_t c) {
     switch (c) {
-    case 'a': case 'b': case 'T': case 'r': case 'I': case '/': case 'j': case 'J':
+    case 'a': case 'b': case 'T': case 'r': case 'I': case 'j': case 'J':
         return 1;
     case 'L': case 'W': case 'P': case '$': case '\\':
         return 2;
@@ -351,9 +351,12 @@ Step ParseEsc(Emitter& em, Event& skipEvent) {
             em.emit(Op::Dropped, 3).note = "bit image mode m=" + std::to_string(m) + " not valid";
             return Done(3);
         }
-        const std::size_t total = 5 + std::size_t{Le16(b + 3)} * (m >= 32 ? 3u : 1u);
+        const unsigned columns = Le16(b + 3);
+        const std::size_t total = 5 + std::size_t{columns} * (m >= 32 ? 3u : 1u);
         if (n < total) return Need(total);
-        em.emit(Op::Ignored, total, m).note = "bit image (ESC *) not modelled";
+        Event& e = em.emit(Op::BitImage, total, m);
+        e.p[1] = static_cast<int>(columns);
+        e.data.assign(b + 5, b + total);
         return Done(total);
     }
     case '&': {
@@ -485,11 +488,20 @@ Step ParseGs(Emitter& em, Event& skipEvent) {
     }
     case '*': {
         if (n < 4) return Need(4);
-        const std::size_t total = 4 + std::size_t{b[2]} * b[3] * 8u;
+        const int x = b[2], y = b[3];
+        const std::size_t total = 4 + std::size_t(x) * std::size_t(y) * 8u;
         if (n < total) return Need(total);
-        em.emit(Op::Ignored, total).note = "downloaded bit image not modelled";
+        if (x == 0 || y == 0 || y > 48) {
+            em.emit(Op::Dropped, total).note = "downloaded bit image: size " + std::to_string(x) + "x" +
+                                               std::to_string(y) + " out of range (x 1 to 255, y 1 to 48)";
+            return Done(total);
+        }
+        Event& e = em.emit(Op::DownloadImageStore, total, x);
+        e.p[1] = y;
+        e.data.assign(b + 4, b + total);
         return Done(total);
     }
+    case '/': return one(Op::DownloadImagePrint);
     default:
         break;
     }

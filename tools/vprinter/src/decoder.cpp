@@ -184,6 +184,9 @@ const char* OpName(Op op) {
     case Op::GraphicsPrint: return "graphics_print";
     case Op::StoredImagePrint: return "stored_image_print";
     case Op::RasterImage: return "raster_image";
+    case Op::BitImage: return "bit_image";
+    case Op::DownloadImageStore: return "download_image_store";
+    case Op::DownloadImagePrint: return "download_image_print";
     case Op::StatusRequest: return "status_request";
     case Op::RealTime: return "real_time";
     case Op::Ignored: return "ignored";

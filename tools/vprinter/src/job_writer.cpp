@@ -33,6 +33,9 @@ constexpr ParamNames kParams[] = {
     {Op::GraphicsPrint, {"fn"}},
     {Op::StoredImagePrint, {"kc1", "kc2", "x", "y"}},
     {Op::RasterImage, {"m", "width_bytes", "height"}},
+    {Op::BitImage, {"m", "columns"}},
+    {Op::DownloadImageStore, {"x", "y"}},
+    {Op::DownloadImagePrint, {"m"}},
     {Op::StatusRequest, {"n"}},    {Op::RealTime, {"function", "n"}},
 };
 

@@ -84,6 +84,9 @@ private:
     void pdf417(Event& e);
     void drawBits(Event& e, const std::uint8_t* bits, int width, int height, int sx, int sy);
     void storedImage(Event& e);
+    void bitImage(Event& e);
+    void storeDownload(Event& e);
+    void printDownload(Event& e);
     void cut(Event& e);
     void setValue(Event& e, int& target, int value, bool valid, const char* what);
 
@@ -107,6 +110,13 @@ void Printer::advance(long long dots) {
 }
 
 void Printer::drawCell(int x, int y, const LineCell& cell) {
+    if (cell.image) {
+        const Bitmap& image = *cell.image;
+        for (int r = 0; r < image.height; ++r)
+            for (int c = 0; c < image.width; ++c)
+                if (image.row(r)[c]) paper_.set(x + c, y + r);
+        return;
+    }
     const GlyphSet& set = Glyphs(cell.font, cell.table);
     const int w = set.width, h = set.height;
     std::uint8_t base[12 * 24];
@@ -426,6 +436,79 @@ void Printer::storedImage(Event& e) {
               (error.empty() ? "" : " (" + error + ")") + ": placeholder drawn");
 }
 
+// ESC * puts a band of dots into the line buffer like a very wide character. At 203 dpi
+// the 8-dot modes print each dot three dots tall, and the single-density modes two dots
+// wide, so every mode makes a band 24 dots high.
+void Printer::bitImage(Event& e) {
+    const int m = e.p[0];
+    const int columns = e.p[1];
+    const int bytesPerColumn = m >= 32 ? 3 : 1;
+    const int sx = (m == 0 || m == 32) ? 2 : 1;
+    const int sy = m < 32 ? 3 : 1;
+    int width = columns * sx;
+    if (width == 0) return;
+    if (!m_.line.empty() && m_.lineWidth + width > paper_.width()) {
+        const int room = paper_.width() - m_.lineWidth;
+        e.addNote("bit image is " + Dots(width) + " wide, " + Dots(std::max(room, 0)) +
+                  " are left on the line: the rest is discarded");
+        width = std::max(room, 0);
+    } else if (width > paper_.width()) {
+        e.addNote("bit image is " + Dots(width) + " wide: cut at the paper's " + Dots(paper_.width()));
+        width = paper_.width();
+    }
+    if (width == 0) return;
+    auto image = std::make_shared<Bitmap>(width, 8 * bytesPerColumn * sy);
+    for (int c = 0; c < columns && c * sx < width; ++c) {
+        for (int bit = 0; bit < 8 * bytesPerColumn; ++bit) {
+            const std::uint8_t byte = e.data[std::size_t(c) * std::size_t(bytesPerColumn) + std::size_t(bit / 8)];
+            if (!((byte >> (7 - bit % 8)) & 1)) continue;
+            for (int dy = 0; dy < sy; ++dy)
+                for (int dx = 0; dx < sx && c * sx + dx < width; ++dx) image->row(bit * sy + dy)[c * sx + dx] = 1;
+        }
+    }
+    if (m_.line.empty()) m_.lineAlign = m_.align;
+    LineCell cell;
+    cell.x = m_.lineWidth;
+    cell.width = width;
+    cell.height = image->height;
+    cell.image = std::move(image);
+    m_.lineWidth += width;
+    m_.line.push_back(std::move(cell));
+    e.addNote("bit image of " + std::to_string(columns) + " columns in the line buffer, " + Dots(width) +
+              " wide and 24 high");
+}
+
+// GS * sends the image column by column, y bytes to a column; it is kept as rows, the form
+// the other images are drawn from.
+void Printer::storeDownload(Event& e) {
+    const int width = e.p[0] * 8, height = e.p[1] * 8;
+    const int bytesPerRow = (width + 7) / 8;
+    m_.download.assign(std::size_t(bytesPerRow) * std::size_t(height), 0);
+    for (int c = 0; c < width; ++c)
+        for (int r = 0; r < height; ++r) {
+            const std::uint8_t byte = e.data[std::size_t(c) * std::size_t(e.p[1]) + std::size_t(r / 8)];
+            if ((byte >> (7 - r % 8)) & 1)
+                m_.download[std::size_t(r) * std::size_t(bytesPerRow) + std::size_t(c / 8)] |=
+                    static_cast<std::uint8_t>(0x80u >> (c % 8));
+        }
+    m_.downloadWidth = width;
+    m_.downloadHeight = height;
+}
+
+void Printer::printDownload(Event& e) {
+    const int m = e.p[0];
+    if (m > 3 && (m < 48 || m > 51)) {
+        e.addNote("mode m=" + std::to_string(m) + " not valid: ignored");
+        return;
+    }
+    if (m_.downloadWidth == 0) {
+        e.addNote("no downloaded bit image defined: nothing printed");
+        return;
+    }
+    beginBlock(e);
+    drawBits(e, m_.download.data(), m_.downloadWidth, m_.downloadHeight, (m & 1) ? 2 : 1, (m & 2) ? 2 : 1);
+}
+
 void Printer::cut(Event& e) {
     const int height = printLine();
     advance(height);
@@ -598,6 +681,9 @@ void Printer::apply(Event& e) {
         m_.graphics.clear();
         break;
     case Op::StoredImagePrint: storedImage(e); break;
+    case Op::BitImage: bitImage(e); break;
+    case Op::DownloadImageStore: storeDownload(e); break;
+    case Op::DownloadImagePrint: printDownload(e); break;
     case Op::RasterImage:
         beginBlock(e);
         drawBits(e, e.data.data(), e.p[1] * 8, e.p[2], (n & 1) ? 2 : 1, (n & 2) ? 2 : 1);

@@ -55,6 +55,9 @@ enum class Op : std::uint8_t {
     GraphicsPrint,      // GS ( L fn=50 (or 2)
     StoredImagePrint,   // GS ( L fn=69      p0 = kc1, p1 = kc2, p2 = x, p3 = y
     RasterImage,        // GS v 0 m xL xH yL yH   p0 = m, p1 = width in bytes, p2 = height; data = rows
+    BitImage,           // ESC * m nL nH      p0 = m, p1 = columns; data = columns of 1 or 3 bytes
+    DownloadImageStore, // GS * x y           p0 = x, p1 = y (in units of 8 dots); data = columns of y bytes
+    DownloadImagePrint, // GS / m             p0 = m
     StatusRequest,      // DLE EOT n          p0 = n; reply = the byte sent back, -1 when none
     RealTime,           // DLE ENQ n, DLE DC4 ...  p0 = function
     Ignored,            // a known command whose effect is not modelled

@@ -42,6 +42,7 @@ struct LineCell {
     int x = 0, width = 0, height = 0;
     int font = 0, table = 0, underline = 0, widthMul = 1, heightMul = 1;
     bool bold = false, reverse = false;
+    std::shared_ptr<const Bitmap> image;  // an ESC * bit image in the line, drawn as it is
 };
 
 // Everything the printer remembers between commands (and between jobs on one printer).
@@ -72,6 +73,9 @@ struct PrinterModel {
     bool hasGraphics = false;
     int graphicsWidth = 0, graphicsHeight = 0, graphicsScaleX = 1, graphicsScaleY = 1;
     std::vector<std::uint8_t> graphics;
+    // The downloaded bit image (GS *), as rows of (width + 7) / 8 bytes
+    int downloadWidth = 0, downloadHeight = 0;
+    std::vector<std::uint8_t> download;
     // The line buffer
     std::vector<LineCell> line;
     int lineWidth = 0;

@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""The velpra command against the virtual printer on loopback, as an installer runs it.
+
+Run by CTest for each build: natively, and for the Windows build with velpra.exe under Wine
+(the virtual printer is always the Linux program). Each case listens on its own address in
+127.13.NET.x, NET being 1 for the native run and 2 for the Wine run, so both run at once.
+Writes a GoogleTest-style summary to --results for the test counts of ./run.
+"""
+import argparse
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+ARGS = None
+
+
+def to_tool_path(path):
+    """A path as the tool under test sees it: under Wine, Linux paths live on drive Z:."""
+    return "Z:" + path.replace("/", "\\") if ARGS.wine else path
+
+
+class Printer:
+    """velpra-vprinter on ADDR:9100, writing its jobs into a folder of its own."""
+
+    def __init__(self, host, folder, *flags):
+        self.out = os.path.join(folder, "printer-" + host)
+        self.proc = subprocess.Popen([ARGS.vprinter, "--listen", host + ":9100", "--out", self.out, *flags],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        line = self.proc.stdout.readline()
+        if "listening on" not in line:
+            self.stop()
+            raise RuntimeError("the virtual printer did not start: " + line)
+
+    def jobs(self, count, timeout=10):
+        """The first `count` jobs as (bytes, events), waiting for the files."""
+        deadline = time.time() + timeout
+        while True:
+            names = sorted(glob.glob(os.path.join(self.out, "job-*.json")))
+            if len(names) >= count or time.time() > deadline:
+                break
+            time.sleep(0.05)
+        time.sleep(0.1)  # the .png is written after the .json
+        jobs = []
+        for name in names:
+            with open(name[:-5] + ".bin", "rb") as f:
+                data = f.read()
+            with open(name) as f:
+                jobs.append((data, json.load(f), name[:-5]))
+        return jobs
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class CliTest(unittest.TestCase):
+    host_number = 0
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="velpra-cli-")
+        CliTest.host_number += 1
+        self.host = "127.13.%d.%d" % (ARGS.net, CliTest.host_number)
+        self.printers = []
+
+    def tearDown(self):
+        for p in self.printers:
+            p.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def printer(self, *flags):
+        p = Printer(self.host, self.folder, *flags)
+        self.printers.append(p)
+        return p
+
+    def velpra(self, *args, timeout=60):
+        command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.cli, *args]
+        r = subprocess.run(command, capture_output=True, timeout=timeout)
+        return r.returncode, r.stdout.decode("latin-1").replace("\r\n", "\n"), r.stderr.decode("latin-1")
+
+    def file(self, name, content):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(content)
+        return path
+
+    # --- status -----------------------------------------------------------------------
+
+    def test_status_reports_each_state_in_words_and_in_its_exit_code(self):
+        cases = [
+            ([], 0, ["paper:   present (Le_Status 24)", "cover:   closed", "drawer:  sensor low", "state:   ready"]),
+            (["--near-end"], 10, ["paper:   near its end (Le_Status 5)", "88 D5 90 91 40"]),
+            (["--paper-end", "--near-end"], 11, ["paper:   out", "(Le_Status 32)", "not ready"]),
+            (["--cover-open"], 12, ["cover:   open", "(Le_Status 9)"]),
+            (["--drawer-high"], 0, ["drawer:  sensor high (Le_Status_Gaveta 2)"]),
+        ]
+        for flags, code, words in cases:
+            with self.subTest(flags=flags):
+                p = self.printer(*flags)
+                rc, out, err = self.velpra("status", self.host)
+                p.stop()
+                self.printers.remove(p)
+                self.assertEqual(rc, code, out + err)
+                for w in words:
+                    self.assertIn(w, out)
+
+    def test_no_printer_and_a_silent_printer_have_their_own_exit_codes(self):
+        rc, out, err = self.velpra("status", "127.13.%d.250" % ARGS.net)
+        self.assertEqual(rc, 4, out + err)
+        self.assertIn("no printer at 127.13.%d.250" % ARGS.net, err)
+        self.printer("--no-answer")
+        for command in (["status", self.host], ["raw", self.host, to_tool_path(self.file("x.bin", b"x\n"))]):
+            with self.subTest(command=command[0]):
+                rc, out, err = self.velpra(*command)
+                self.assertEqual(rc, 5, out + err)
+                self.assertIn("did not answer", err)
+
+    # --- printing -----------------------------------------------------------------------
+
+    def test_raw_sends_the_file_unchanged(self):
+        p = self.printer()
+        content = bytes(range(256)) * 40 + b"\x1bd\x03\x1dVA\x00"  # more than one 8192-byte write
+        rc, out, err = self.velpra("raw", self.host, to_tool_path(self.file("raw.bin", content)))
+        self.assertEqual(rc, 0, out + err)
+        self.assertIn("sent %d bytes" % len(content), out)
+        jobs = p.jobs(1)
+        self.assertTrue(jobs)
+        received = b"".join(j[0] for j in jobs)
+        self.assertEqual(received, b"\x10\x04\x02" + content)  # after IniciaPorta's status probe
+
+    def test_text_turns_attribute_codes_into_commands_and_splits_long_files(self):
+        p = self.printer()
+        text = b"<AN>Total<DN> 12,00\n" + b"".join(b"line %04d of a long text\n" % i for i in range(150))
+        rc, out, err = self.velpra("text", self.host, to_tool_path(self.file("t.txt", text)))
+        self.assertEqual(rc, 0, out + err)
+        self.assertIn("in 2 calls", out)
+        received = b"".join(j[0] for j in p.jobs(1))
+        self.assertIn(b"\x1bE\x01Total\x1bE\x00 12,00\n", received)
+        self.assertIn(b"line 0149 of a long text\n", received)
+        self.assertEqual(received.count(b"\x1bt\x10"), 2)  # each call selects the code page
+
+    def test_print_sends_tagged_text(self):
+        p = self.printer()
+        rc, out, err = self.velpra("print", self.host, to_tool_path(self.file("t.txt", b"<ce><b>Velpra</b></ce>\n<gui>")))
+        self.assertEqual(rc, 0, out + err)
+        received = b"".join(j[0] for j in p.jobs(1))
+        self.assertIn(b"\x1ba\x01\x1b!\x08Velpra\x1b!\x00", received)
+        self.assertIn(b"\x1dVA\x00", received)
+
+    def test_testpage_prints_every_part(self):
+        p = self.printer()
+        rc, out, err = self.velpra("testpage", self.host)
+        self.assertEqual(rc, 0, out + err)
+        events = [e for j in p.jobs(1) for e in j[1]["events"]]
+        ops = {e["op"] for e in events}
+        for op in ("barcode", "qr_print", "pdf417_print", "raster_image", "cut", "bold"):
+            self.assertIn(op, ops)
+        drawn = [e for e in events if e["op"] in ("barcode", "qr_print", "pdf417_print") and "drawn" in e]
+        self.assertGreaterEqual(len(drawn), 11, [e.get("note") for e in events if e["op"] == "barcode"])
+
+    def test_a_missing_file_is_reported_before_the_port_is_opened(self):
+        for command in ("print", "text", "raw"):
+            with self.subTest(command=command):
+                missing = to_tool_path(os.path.join(self.folder, "no-such-file.txt"))
+                rc, out, err = self.velpra(command, "127.13.%d.250" % ARGS.net, missing)
+                self.assertEqual(rc, 3, out + err)
+                self.assertIn("no-such-file.txt: cannot be read", err)
+
+    def test_qrfile_writes_a_readable_symbol(self):
+        path = os.path.join(self.folder, "q.bmp")
+        rc, out, err = self.velpra("qrfile", to_tool_path(path), "Velpra QR file")
+        self.assertEqual(rc, 0, out + err)
+        decoded = subprocess.run(["zbarimg", "-q", "--raw", path], capture_output=True, text=True)
+        self.assertEqual(decoded.stdout.strip(), "Velpra QR file")
+        rc, out, err = self.velpra("qrfile", to_tool_path(os.path.join(self.folder, "no-folder", "q.bmp")), "x")
+        self.assertEqual(rc, 7, out + err)
+
+    # --- the command line itself ------------------------------------------------------
+
+    def test_help_and_usage_errors(self):
+        for command in ("status", "print", "text", "raw", "testpage", "qrfile", "replay"):
+            with self.subTest(command=command):
+                rc, out, err = self.velpra(command, "--help")
+                self.assertEqual(rc, 0, err)
+                self.assertIn("usage: velpra " + command, out)
+                self.assertIn("Exit code", out)
+        for args, text in ((["frobnicate"], "unknown command"), (["status"], "missing argument"),
+                           (["status", "a", "b"], "too many arguments"), (["raw", "--bogus", "a", "b"], "unknown option"),
+                           (["status", "--log"], "needs a value"), ([], "Commands:")):
+            with self.subTest(args=args):
+                rc, out, err = self.velpra(*args)
+                self.assertEqual(rc, 2, out + err)
+                self.assertIn(text, err)
+
+    # --- logs and their replay --------------------------------------------------------
+
+    def test_log_then_replay_gives_back_what_the_printer_received(self):
+        p = self.printer()
+        logs = os.path.join(self.folder, "logs")
+        receipt = self.file("r.bin", b"\x1b@\x1ba\x01\x1d!\x11SHOP\n\x1d!\x00\x1ba\x00" +
+                            b"".join(b"item %d\t%d,00\n" % (i, i) for i in range(20)) + b"\x1dVA\x03tail\n")
+        rc, out, err = self.velpra("raw", self.host, to_tool_path(receipt), "--log", to_tool_path(logs))
+        self.assertEqual(rc, 0, out + err)
+        rc, out, err = self.velpra("testpage", self.host, "--log", to_tool_path(logs))
+        self.assertEqual(rc, 0, out + err)
+        printed = p.jobs(3)
+        self.assertEqual(len(printed), 3)
+        day = glob.glob(os.path.join(logs, "tvlog_*.txt"))
+        self.assertEqual(len(day), 1, os.listdir(logs))
+        if ARGS.wine:
+            rc, out, err = self.velpra("replay", to_tool_path(day[0]), to_tool_path(self.folder))
+            self.assertEqual(rc, 2)
+            self.assertIn("use the Linux build", err)
+            return
+        archive = day[0][:-4] + ".zip"
+        with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+            z.write(day[0], os.path.basename(day[0]))
+        for log in (day[0], archive):
+            with self.subTest(log=os.path.basename(log)):
+                out_dir = os.path.join(self.folder, "replay-" + os.path.basename(log))
+                rc, out, err = self.velpra("replay", log, out_dir)
+                self.assertEqual(rc, 0, out + err)
+                self.assertIn("3 jobs written", out)
+                replayed = sorted(glob.glob(os.path.join(out_dir, "*.bin")))
+                self.assertEqual(len(replayed), 3)
+                for (data, _, stem), path in zip(printed, replayed):
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), data)
+                    with open(path[:-4] + ".png", "rb") as a, open(stem + ".png", "rb") as b:
+                        self.assertEqual(a.read(), b.read(), path)
+
+    def test_replay_of_a_damaged_log_names_the_lines_and_keeps_the_rest(self):
+        if ARGS.wine:
+            self.skipTest("replay is part of the Linux build")
+        log = ("Arquivo criado em 17/12/2026 \n"
+               "10:00:00  Trying Connect ETHERNET\n"
+               "10:00:01  LLO\n"
+               "\t000: 41 42 0A 1D 56 01                                AB..V.\n"
+               "this line is garbage\n"
+               "10:00:02  LLO\n"
+               "\t016: 43 44 0A 1D 56 01                                CD..V.\n"
+               "10:00:03  LLO\n"
+               "\t000: 45 46 0A 1D 56 01                                EF..V.\n")
+        path = self.file("tvlog_17.txt", log.encode())
+        out_dir = os.path.join(self.folder, "out")
+        rc, out, err = self.velpra("replay", "--from", "10:00", "--to", "10:00", path, out_dir)
+        self.assertEqual(rc, 8, out + err)
+        self.assertIn("line 5: not a line of the log", err)
+        self.assertIn("line 7: damaged dump row (offset 16 where 0 was due)", err)
+        self.assertEqual(sorted(os.listdir(out_dir)), ["10-00-01.bin", "10-00-01.json", "10-00-01.png",
+                                                      "10-00-03.bin", "10-00-03.json", "10-00-03.png"])
+        # On a terminal a progress bar runs up to 100 %; on a pipe (above) there is none.
+        self.assertNotIn("%", err)
+        tty = subprocess.run(["script", "-qec", " ".join([ARGS.cli, "replay", path, out_dir]), "/dev/null"],
+                             capture_output=True, text=True, timeout=60)
+        self.assertIn("] 100%", tty.stdout)
+        rc, out, err = self.velpra("replay", os.path.join(self.folder, "none.txt"), out_dir)
+        self.assertEqual(rc, 3, out + err)
+        rc, out, err = self.velpra("replay", "--from", "25:00", path, out_dir)
+        self.assertEqual(rc, 2, out + err)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--vprinter", required=True)
+    parser.add_argument("--wine", default="")
+    parser.add_argument("--net", type=int, required=True)
+    parser.add_argument("--results", default="")
+    ARGS, rest = parser.parse_known_args()
+    if not os.path.exists(ARGS.vprinter):
+        print("velpra-vprinter not found at %s: build the native preset first" % ARGS.vprinter)
+        return 1
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(CliTest)
+    if rest:
+        suite = unittest.TestSuite(t for t in suite if any(r in t.id() for r in rest))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if ARGS.results:
+        with open(ARGS.results, "w") as f:
+            f.write('<?xml version="1.0"?>\n<testsuites tests="%d" failures="%d" errors="%d" disabled="%d" name="cli_test">'
+                    "</testsuites>\n" % (result.testsRun - len(result.skipped), len(result.failures),
+                                         len(result.errors), 0))
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,48 @@
+// The velpra command: a tool for installers and support staff on top of the library's
+// exported functions (and, for replay, the virtual printer's decoder and renderer).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velpra::cli {
+
+// Exit codes. Every failure has its own, so that scripts can tell them apart.
+enum Exit : int {
+    kOk = 0,
+    kUsage = 2,          // unknown command or option, missing or extra argument
+    kInputFile = 3,      // the file to print or the log cannot be read
+    kNoPrinter = 4,      // the port could not be opened or nothing answered the connection
+    kSilentPrinter = 5,  // the port opened but the printer did not answer the status request
+    kNotPrinted = 6,     // the library reported that the printer took nothing (not ready, write failed)
+    kOutputFile = 7,     // the QR Code file or the replay's folder cannot be written
+    kLogDamaged = 8,     // replay: jobs were written, but lines of the log had to be skipped
+    kPaperNearEnd = 10,  // status: the printer answers; paper near its end
+    kPaperOut = 11,      // status: no paper
+    kCoverOpen = 12,     // status: cover open
+};
+
+struct Invocation {
+    std::string command;
+    std::vector<std::string> args;  // positional arguments after the command
+    std::string logFolder;          // --log
+    std::string from, to;           // replay --from / --to
+    int width = 576;                // replay --width
+};
+
+int RunStatus(const Invocation& inv);
+int RunPrint(const Invocation& inv);     // tagged text
+int RunText(const Invocation& inv);      // text with attribute codes
+int RunRaw(const Invocation& inv);       // bytes as they are
+int RunTestPage(const Invocation& inv);
+int RunQrFile(const Invocation& inv);
+int RunReplay(const Invocation& inv);    // only in the Linux build
+
+// Opens the port and checks that a printer answers; kOk, kNoPrinter or kSilentPrinter, with
+// a message on the standard error.
+int OpenPrinter(const std::string& port);
+
+// Reads a whole file; false with a message when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error);
+
+}  // namespace velpra::cli

@@ -1,0 +1,138 @@
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "cli.h"
+#include "velpra.h"
+
+namespace velpra::cli {
+namespace {
+
+struct Command {
+    const char* name;
+    int positional;
+    int (*run)(const Invocation&);
+    const char* usage;
+    const char* help;
+};
+
+const Command kCommands[] = {
+    {"status", 1, RunStatus, "velpra status PORT",
+     "Opens PORT and shows the paper, cover and drawer state in words with the library's codes.\n"
+     "Exit code: 0 ready, 10 paper near its end, 11 paper out, 12 cover open, 4 no printer,\n"
+     "5 the printer does not answer.\n"},
+    {"print", 2, RunPrint, "velpra print PORT FILE",
+     "Prints the tagged text of FILE (<b>, <ce>, <code39>...) with ImprimeTextoTag.\n"
+     "Exit code: 0 printed, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not printed.\n"},
+    {"text", 2, RunText, "velpra text PORT FILE",
+     "Prints FILE with ImprimeTexto: attribute codes <AN>, <DN>, <AS>... switch styles.\n"
+     "Longer files go out in pieces of whole lines, at most 2048 bytes each.\n"
+     "Exit code: 0 printed, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not printed.\n"},
+    {"raw", 2, RunRaw, "velpra raw PORT FILE",
+     "Sends the bytes of FILE to the printer unchanged with ComandoTX.\n"
+     "Exit code: 0 sent, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not sent.\n"},
+    {"testpage", 1, RunTestPage, "velpra testpage PORT",
+     "Prints a test page: text styles, every bar code, a QR Code, a PDF417 and an image.\n"
+     "Exit code: 0 printed, 4 no printer, 5 printer silent, 6 a part was not printed.\n"},
+    {"qrfile", 2, RunQrFile, "velpra qrfile PATH TEXT",
+     "Writes TEXT as a QR Code into the BMP file PATH (GerarQRCodeArquivo); no printer needed.\n"
+     "Exit code: 0 written, 7 the file could not be written.\n"},
+    {"replay", 2, RunReplay, "velpra replay [--from HH:MM] [--to HH:MM] [--width 576|384] LOG OUTDIR",
+     "Redraws the print jobs of a day log (tvlog_DD.txt, or the archive tvlog_DD.zip) into\n"
+     "OUTDIR: for each job HH-MM-SS.png (the paper), .json (its events) and .bin (its bytes),\n"
+     "named by the time of the job's first line. --from and --to keep the jobs that began\n"
+     "in that window. Lines that cannot be read are reported with their number and skipped.\n"
+     "Exit code: 0 done, 3 LOG unreadable, 7 OUTDIR not writable, 8 the log had damaged lines.\n"},
+};
+
+void PrintUsage(std::FILE* to) {
+    std::fputs("velpra: try a receipt printer through the Velpra library, or redraw its logs.\n\nCommands:\n", to);
+    for (const Command& c : kCommands) std::fprintf(to, "  %s\n", c.usage);
+    std::fputs("\nEvery command takes --log FOLDER (switch the library's day log on, into FOLDER)\n"
+               "and --help. PORT is what IniciaPorta takes: COM1:9600, USB or an IPv4 address.\n",
+               to);
+}
+
+void PrintHelp(const Command& c) {
+    std::printf("usage: %s [--log FOLDER]\n\n%s", c.usage, c.help);
+}
+
+int Main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kUsage;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintUsage(stdout);
+        return kOk;
+    }
+    const Command* command = nullptr;
+    for (const Command& c : kCommands)
+        if (name == c.name) command = &c;
+    if (command == nullptr) {
+        std::fprintf(stderr, "velpra: unknown command '%s'\n\n", name.c_str());
+        PrintUsage(stderr);
+        return kUsage;
+    }
+    Invocation inv;
+    inv.command = name;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "velpra %s: %s needs a value\n", name.c_str(), a.c_str());
+                return false;
+            }
+            target = argv[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            PrintHelp(*command);
+            return kOk;
+        }
+        if (a == "--log") {
+            if (!value(inv.logFolder)) return kUsage;
+        } else if (name == "replay" && (a == "--from" || a == "--to")) {
+            if (!value(a == "--from" ? inv.from : inv.to)) return kUsage;
+        } else if (name == "replay" && a == "--width") {
+            std::string w;
+            if (!value(w)) return kUsage;
+            if (w != "576" && w != "384") {
+                std::fprintf(stderr, "velpra replay: --width takes 576 (80 mm) or 384 (58 mm), not '%s'\n", w.c_str());
+                return kUsage;
+            }
+            inv.width = std::stoi(w);
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            std::fprintf(stderr, "velpra %s: unknown option %s\nusage: %s [--log FOLDER]\n", name.c_str(), a.c_str(),
+                         command->usage);
+            return kUsage;
+        } else {
+            inv.args.push_back(a);
+        }
+    }
+    if (static_cast<int>(inv.args.size()) != command->positional) {
+        std::fprintf(stderr, "velpra %s: %s\nusage: %s [--log FOLDER]\n", name.c_str(),
+                     static_cast<int>(inv.args.size()) < command->positional ? "missing argument" : "too many arguments",
+                     command->usage);
+        return kUsage;
+    }
+    if (!inv.logFolder.empty()) {
+        // The library logs only into a folder that exists.
+        std::error_code error;
+        std::filesystem::create_directories(inv.logFolder, error);
+        if (!std::filesystem::is_directory(inv.logFolder, error)) {
+            std::fprintf(stderr, "velpra %s: --log %s: the folder cannot be made\n", name.c_str(), inv.logFolder.c_str());
+            return kOutputFile;
+        }
+        Habilita_Log(1, inv.logFolder.c_str());
+    }
+    return command->run(inv);
+}
+
+}  // namespace
+}  // namespace velpra::cli
+
+int main(int argc, char** argv) { return velpra::cli::Main(argc, argv); }

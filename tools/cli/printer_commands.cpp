@@ -1,0 +1,183 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli.h"
+#include "velpra.h"
+
+namespace velpra::cli {
+namespace {
+
+// Files larger than this are refused rather than read into memory; no receipt comes near.
+constexpr long kMaxFileBytes = 64L << 20;
+// ImprimeTexto converts at most this many bytes in one call.
+constexpr std::size_t kTextPiece = 2048;
+
+int Finish(int code) {
+    FechaPorta();
+    return code;
+}
+
+int ReadInput(const std::string& path, std::string& content) {
+    std::string error;
+    if (!ReadWholeFile(path, content, error)) {
+        std::fprintf(stderr, "velpra: %s\n", error.c_str());
+        return kInputFile;
+    }
+    return kOk;
+}
+
+const char* PaperWords(unsigned block1) {
+    const bool out = (block1 & 0x08) != 0, near = (block1 & 0x40) != 0;
+    if (out) return near ? "out (the sensors show near end and end)" : "out";
+    return near ? "near its end" : "present";
+}
+
+}  // namespace
+
+// A failed IniciaPorta leaves the connection open when the printer only failed to answer,
+// so FechaPorta then tells a silent printer from a missing one.
+int OpenPrinter(const std::string& port) {
+    if (IniciaPorta(port.c_str()) == 1) return kOk;
+    if (FechaPorta() == 1) {
+        std::fprintf(stderr, "velpra: %s opened, but the printer did not answer the status request\n", port.c_str());
+        return kSilentPrinter;
+    }
+    std::fprintf(stderr, "velpra: no printer at %s: the port could not be opened\n", port.c_str());
+    return kNoPrinter;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = path + ": cannot be read (" + std::strerror(errno) + ")";
+        return false;
+    }
+    content.clear();
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        content.append(buffer, got);
+        if (static_cast<long>(content.size()) > kMaxFileBytes) {
+            std::fclose(f);
+            error = path + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, not sent";
+            return false;
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+int RunStatus(const Invocation& inv) {
+    const std::string& port = inv.args[0];
+    const int open = OpenPrinter(port);
+    if (open != kOk) return open;
+    const int status = Le_Status();
+    const int drawer = Le_Status_Gaveta();
+    char block[8] = {};
+    LeituraStatusEstendido(block);
+    const unsigned b1 = static_cast<unsigned char>(block[1]);
+    std::printf("port:    %s, the printer answers\n", port.c_str());
+    if (status == 0) {
+        std::printf("status:  no answer to the status requests (Le_Status 0)\n");
+        return Finish(kSilentPrinter);
+    }
+    const bool coverOpen = status == 9;
+    std::printf("paper:   %s (Le_Status %d)\n", PaperWords(b1), status);
+    std::printf("cover:   %s\n", coverOpen ? "open" : "closed");
+    std::printf("drawer:  sensor %s (Le_Status_Gaveta %d)\n", drawer == 2 ? "high" : "low", drawer);
+    std::printf("codes:   extended status %02X %02X %02X %02X %02X\n", static_cast<unsigned char>(block[0]), b1,
+                static_cast<unsigned char>(block[2]), static_cast<unsigned char>(block[3]),
+                static_cast<unsigned char>(block[4]));
+    int code = kOk;
+    if (coverOpen) {
+        code = kCoverOpen;
+    } else if (status == 32) {
+        code = kPaperOut;
+    } else if (status == 5) {
+        code = kPaperNearEnd;
+    }
+    std::printf("state:   %s\n", code == kOk ? "ready" : code == kPaperNearEnd ? "ready, paper near its end" : "not ready");
+    return Finish(code);
+}
+
+int RunPrint(const Invocation& inv) {
+    std::string text;
+    if (int code = ReadInput(inv.args[1], text)) return code;
+    if (text.find('\0') != std::string::npos) {
+        std::fprintf(stderr, "velpra: %s holds a NUL byte; tagged text ends there. Use 'velpra raw' for bytes\n",
+                     inv.args[1].c_str());
+        return kInputFile;
+    }
+    if (int code = OpenPrinter(inv.args[0])) return code;
+    const int result = ImprimeTextoTag(text.c_str());
+    if (result != 1) {
+        std::fprintf(stderr, "velpra: not printed (ImprimeTextoTag returned %d)\n", result);
+        return Finish(kNotPrinted);
+    }
+    std::printf("printed %zu bytes of tagged text from %s\n", text.size(), inv.args[1].c_str());
+    return Finish(kOk);
+}
+
+int RunText(const Invocation& inv) {
+    std::string text;
+    if (int code = ReadInput(inv.args[1], text)) return code;
+    if (text.find('\0') != std::string::npos) {
+        std::fprintf(stderr, "velpra: %s holds a NUL byte; text ends there. Use 'velpra raw' for bytes\n",
+                     inv.args[1].c_str());
+        return kInputFile;
+    }
+    if (int code = OpenPrinter(inv.args[0])) return code;
+    // Pieces end after a line feed, so that no attribute code is split; a line longer
+    // than a piece is cut where the piece is full.
+    std::size_t pos = 0;
+    int pieces = 0;
+    while (pos < text.size()) {
+        std::size_t end = std::min(text.size(), pos + kTextPiece);
+        if (end < text.size()) {
+            const std::size_t nl = text.rfind('\n', end - 1);
+            if (nl != std::string::npos && nl >= pos) end = nl + 1;
+        }
+        const std::string piece = text.substr(pos, end - pos);
+        const int result = ImprimeTexto(piece.c_str());
+        if (result != 1) {
+            std::fprintf(stderr, "velpra: not printed from byte %zu on (ImprimeTexto returned %d)\n", pos, result);
+            return Finish(kNotPrinted);
+        }
+        ++pieces;
+        pos = end;
+    }
+    std::printf("printed %zu bytes of text from %s in %d call%s\n", text.size(), inv.args[1].c_str(), pieces,
+                pieces == 1 ? "" : "s");
+    return Finish(kOk);
+}
+
+int RunRaw(const Invocation& inv) {
+    std::string bytes;
+    if (int code = ReadInput(inv.args[1], bytes)) return code;
+    if (int code = OpenPrinter(inv.args[0])) return code;
+    const int result = ComandoTX(bytes.data(), static_cast<int>(bytes.size()));
+    if (result != 1) {
+        std::fprintf(stderr, "velpra: not sent (ComandoTX returned %d)\n", result);
+        return Finish(kNotPrinted);
+    }
+    std::printf("sent %zu bytes from %s\n", bytes.size(), inv.args[1].c_str());
+    return Finish(kOk);
+}
+
+int RunQrFile(const Invocation& inv) {
+    const int result = GerarQRCodeArquivo(inv.args[0].c_str(), inv.args[1].c_str());
+    if (result != 1) {
+        std::fprintf(stderr, "velpra: %s not written (GerarQRCodeArquivo returned %d)\n", inv.args[0].c_str(), result);
+        return kOutputFile;
+    }
+    std::printf("wrote %s\n", inv.args[0].c_str());
+    return kOk;
+}
+
+}  // namespace velpra::cli

@@ -1,0 +1,184 @@
+#include "replay/replay.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace velpra::replay {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool OnlyRealTime(const std::vector<vprinter::Event>& events) {
+    for (const vprinter::Event& e : events)
+        if (e.op != vprinter::Op::StatusRequest && e.op != vprinter::Op::RealTime) return false;
+    return true;
+}
+
+std::string ClockName(int seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+bool WriteBytes(const std::string& path, const void* data, std::size_t size, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f != nullptr && (size == 0 || std::fwrite(data, 1, size, f) == size);
+    if (f != nullptr && std::fclose(f) != 0) ok = false;
+    if (!ok && error) *error = path + ": " + std::strerror(errno);
+    return ok;
+}
+
+}  // namespace
+
+Replayer::Replayer(ReplayOptions options)
+    : options_(std::move(options)), decoder_(std::make_unique<vprinter::Decoder>()) {}
+
+Replayer::~Replayer() = default;
+
+DayLogSink Replayer::sink() {
+    DayLogSink sink;
+    sink.connect = [this](const LogPlace& place, const std::string& text) {
+        endStream({});
+        connection_ = "line " + std::to_string(place.line) + ": " + text;
+    };
+    sink.close = [this](const LogPlace&) {
+        endStream({});
+        connection_.clear();
+    };
+    sink.sent = [this](const LogPlace& place, const std::vector<std::uint8_t>& bytes) { onSent(place, bytes); };
+    sink.gap = [this](std::uint64_t line, const std::string& why) { onGap(line, why); };
+    sink.problem = [this](std::uint64_t line, const std::string& why) {
+        report_.problems.push_back("line " + std::to_string(line) + ": " + why);
+    };
+    return sink;
+}
+
+void Replayer::onSent(const LogPlace& place, const std::vector<std::uint8_t>& bytes) {
+    if (connection_.empty()) connection_ = "line " + std::to_string(place.line) + ": a connection opened before the log";
+    report_.bytesSent += bytes.size();
+    marks_.push_back(Mark{decoder_->bytesFed(), place});
+    // A connection that never cuts would otherwise keep every byte of the day; past the
+    // bound the job is still decoded and drawn, only its raw bytes are not all kept.
+    const std::size_t room = jobBytes_.size() < kMaxJobBytes ? kMaxJobBytes - jobBytes_.size() : 0;
+    if (bytes.size() > room) bytesLost_ = true;
+    jobBytes_.insert(jobBytes_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(room, bytes.size())));
+    const Clock::time_point start = Clock::now();
+    decoder_->feed(bytes.data(), bytes.size());
+    report_.times.decode += Since(start);
+    collect();
+}
+
+// Bytes are missing: the command cut by the gap cannot be completed, so the job so far
+// ends there, with a note, and decoding starts afresh with the next dump.
+void Replayer::onGap(std::uint64_t line, const std::string& why) {
+    endStream("the log is damaged at line " + std::to_string(line) + ": " + why);
+}
+
+void Replayer::collect() {
+    for (;;) {
+        const std::vector<vprinter::Event>& events = decoder_->events();
+        std::size_t cut = events.size();
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (events[i].op == vprinter::Op::Cut) {
+                cut = i;
+                break;
+            }
+        if (cut == events.size()) return;
+        const std::uint64_t end = events[cut].offset + events[cut].length;
+        emitJob(decoder_->takeEvents(cut + 1), end, true, {});
+    }
+}
+
+void Replayer::endStream(const std::string& note) {
+    const Clock::time_point start = Clock::now();
+    decoder_->finish();
+    report_.times.decode += Since(start);
+    collect();
+    emitJob(decoder_->takeEvents(decoder_->events().size()), decoder_->bytesFed(), false, note);
+    decoder_ = std::make_unique<vprinter::Decoder>();
+    marks_.clear();
+    jobBytes_.clear();
+    bytesLost_ = false;
+    jobStart_ = 0;
+}
+
+void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, bool cut, const std::string& note) {
+    // The dump that holds the job's first byte gives its time: the last one starting at or
+    // before it (a dump that ended exactly at the previous cut is passed over).
+    std::size_t m = 0;
+    while (m + 1 < marks_.size() && marks_[m + 1].offset <= jobStart_) ++m;
+    const LogPlace first = marks_.empty() ? LogPlace{} : marks_[m].place;
+    marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(m));
+
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(end - jobStart_, jobBytes_.size()));
+    ReplayedJob job;
+    job.job.bytes.assign(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
+    jobBytes_.erase(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
+    if (bytesLost_) {
+        job.job.notes.push_back("the raw bytes of this job exceed " + std::to_string(kMaxJobBytes) +
+                                " bytes: only the first ones are kept");
+        jobBytes_.clear();
+        bytesLost_ = false;
+    }
+    for (vprinter::Event& e : events) e.offset -= jobStart_;
+    jobStart_ = end;
+    if (events.empty() || OnlyRealTime(events)) return;
+    const int minute = first.seconds / 60;
+    const bool beforeWindow = options_.fromMinute >= 0 && minute < options_.fromMinute;
+    const bool afterWindow = options_.toMinute >= 0 && minute > options_.toMinute;
+    if (afterWindow) {
+        // Later jobs cannot change what was printed in the window: they are not drawn.
+        ++report_.jobsOutside;
+        return;
+    }
+    job.first = first;
+    job.connection = connection_;
+    job.job.source = "log " + connection_ + "; first byte in the LLO dump of line " + std::to_string(first.line);
+    job.job.endedByCut = cut;
+    job.job.events = std::move(events);
+    if (!note.empty()) job.job.notes.push_back(note);
+    // Jobs before the window are drawn too: what they set stays in the printer.
+    const Clock::time_point start = Clock::now();
+    vprinter::RenderOptions render;
+    render.paperWidth = options_.paperWidth;
+    vprinter::RenderResult result = vprinter::Render(job.job.events, model_, render);
+    report_.times.draw += Since(start);
+    job.job.paper = std::move(result.paper);
+    job.job.notes.insert(job.job.notes.end(), result.notes.begin(), result.notes.end());
+    if (beforeWindow) {
+        ++report_.jobsOutside;
+        return;
+    }
+    writeJob(job);
+}
+
+void Replayer::writeJob(ReplayedJob& job) {
+    job.job.number = ++report_.jobsWritten;
+    const std::string stem = ClockName(job.first.seconds);
+    job.name = stem;
+    for (int n = 2; !usedNames_.insert(job.name).second; ++n) job.name = stem + "_" + std::to_string(n);
+    if (!options_.outDir.empty()) {
+        const Clock::time_point start = Clock::now();
+        const std::string base = options_.outDir + "/" + job.name;
+        job.job.pngPath = base + ".png";
+        job.job.jsonPath = base + ".json";
+        job.job.binPath = base + ".bin";
+        std::string error;
+        const std::string json = vprinter::JobToJson(job.job);
+        bool ok = WriteBytes(job.job.binPath, job.job.bytes.data(), job.job.bytes.size(), &error);
+        ok = ok && WriteBytes(job.job.jsonPath, json.data(), json.size(), &error);
+        ok = ok && vprinter::WritePng(job.job.pngPath, job.job.paper, &error);
+        if (!ok) report_.problems.push_back("job " + job.name + ": " + error);
+        report_.times.write += Since(start);
+    }
+    if (options_.keepJobs) report_.jobs.push_back(std::move(job));
+}
+
+void Replayer::finish() { endStream({}); }
+
+}  // namespace velpra::replay

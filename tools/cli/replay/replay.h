@@ -1,0 +1,98 @@
+// Print jobs redrawn from a day log: the LLO dumps of each connection are joined into the
+// byte stream the printer received, split into jobs as the virtual printer splits them
+// (at a cut, and where the connection ends), decoded and drawn on one printer model that
+// carries its state from job to job, as the printer did.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "replay/day_log.h"
+#include "vprinter/decoder.h"
+#include "vprinter/job.h"
+#include "vprinter/renderer.h"
+
+namespace velpra::replay {
+
+struct ReplayOptions {
+    std::string outDir;      // where the files go; empty writes nothing
+    int fromMinute = -1;     // jobs whose first line is before this minute of the day are not written
+    int toMinute = -1;       // ... nor those after this minute (it counts whole)
+    int paperWidth = 576;
+    bool keepJobs = false;   // keep every written job in ReplayReport::jobs
+};
+
+struct ReplayedJob {
+    vprinter::Job job;        // bytes, events, notes, paper
+    LogPlace first;           // the LLO line of the job's first byte
+    std::string name;         // file base name: "10-32-05", "10-32-05_2" for the second that second (sorts after the first)
+    std::string connection;   // "line 12: Trying Connect ETHERNET"
+};
+
+// Time spent in each stage, in seconds. Parsing is what the reader costs besides the rest.
+struct ReplayTimes {
+    double total = 0, decode = 0, draw = 0, write = 0;
+    double parse() const { return total - decode - draw - write; }
+};
+
+struct ReplayReport {
+    std::vector<std::string> problems;  // "line 57: ...", in the order found
+    std::vector<ReplayedJob> jobs;      // with keepJobs
+    int jobsWritten = 0;
+    int jobsOutside = 0;                // jobs outside --from/--to
+    std::uint64_t bytesSent = 0;        // bytes of every LLO dump read
+    std::uint64_t lines = 0;
+    std::string date;                   // from the file's header
+    ReplayTimes times;
+};
+
+class Replayer {
+public:
+    // Raw bytes kept of one job, as the virtual printer keeps them.
+    static constexpr std::size_t kMaxJobBytes = 2 * vprinter::Decoder::kMaxCommandBytes;
+
+    explicit Replayer(ReplayOptions options);
+    ~Replayer();
+
+    // The reader's sink; the replayer must outlive the reader.
+    DayLogSink sink();
+    // The end of the log: the connection still open ends there.
+    void finish();
+    ReplayReport& report() { return report_; }
+
+private:
+    struct Mark {
+        std::uint64_t offset;  // stream offset of the dump's first byte
+        LogPlace place;
+    };
+
+    void onSent(const LogPlace& place, const std::vector<std::uint8_t>& bytes);
+    void onGap(std::uint64_t line, const std::string& why);
+    void endStream(const std::string& note);
+    void collect();
+    void emitJob(std::vector<vprinter::Event> events, std::uint64_t end, bool cut, const std::string& note);
+    void writeJob(ReplayedJob& job);
+
+    ReplayOptions options_;
+    ReplayReport report_;
+    vprinter::PrinterModel model_;
+    std::unique_ptr<vprinter::Decoder> decoder_;
+    std::string connection_;
+    std::vector<Mark> marks_;
+    std::vector<std::uint8_t> jobBytes_;
+    bool bytesLost_ = false;
+    std::uint64_t jobStart_ = 0;
+    std::set<std::string> usedNames_;
+};
+
+// Replays a day file or a day archive (tvlog_DD.zip, read without unpacking it to disk).
+// `progress` is called now and then with the bytes of text read and their total. Returns
+// false with a message when the log cannot be read at all.
+bool ReplayLog(const std::string& path, const ReplayOptions& options, ReplayReport& report,
+               const std::function<void(std::uint64_t done, std::uint64_t total)>& progress, std::string* error);
+
+}  // namespace velpra::replay

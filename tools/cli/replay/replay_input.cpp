@@ -1,0 +1,141 @@
+// Reading the log for a replay: a day file as it is, or the one day file in a day archive,
+// both in chunks so that a long day never has to fit in memory.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <zip.h>
+
+#include "replay/replay.h"
+
+namespace velpra::replay {
+namespace {
+
+constexpr std::size_t kChunk = 1u << 20;
+
+using Chunks = std::function<bool(char* buffer, std::size_t size, std::size_t& got, std::string* error)>;
+
+bool Pump(const Chunks& read, std::uint64_t total, DayLogReader& reader,
+          const std::function<void(std::uint64_t, std::uint64_t)>& progress, std::string* error) {
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    std::uint64_t done = 0;
+    for (;;) {
+        std::size_t got = 0;
+        if (!read(buffer.get(), kChunk, got, error)) return false;
+        if (got == 0) return true;
+        reader.feed(buffer.get(), got);
+        done += got;
+        if (progress) progress(done, total);
+    }
+}
+
+bool LooksLikeZip(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char magic[4] = {};
+    const bool zip = std::fread(magic, 1, 4, f) == 4 && std::memcmp(magic, "PK\x03\x04", 4) == 0;
+    std::fclose(f);
+    return zip;
+}
+
+bool ReadPlain(const std::string& path, DayLogReader& reader,
+               const std::function<void(std::uint64_t, std::uint64_t)>& progress, std::string* error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!f) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::uint64_t total = 0;
+    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(f.get());
+        total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        std::fseek(f.get(), 0, SEEK_SET);
+    }
+    return Pump(
+        [&](char* buffer, std::size_t size, std::size_t& got, std::string* err) {
+            got = std::fread(buffer, 1, size, f.get());
+            if (got == 0 && std::ferror(f.get())) {
+                *err = path + ": " + std::strerror(errno);
+                return false;
+            }
+            return true;
+        },
+        total, reader, progress, error);
+}
+
+bool ReadArchive(const std::string& path, DayLogReader& reader,
+                 const std::function<void(std::uint64_t, std::uint64_t)>& progress, std::string* error) {
+    int code = 0;
+    std::unique_ptr<zip_t, void (*)(zip_t*)> archive(zip_open(path.c_str(), ZIP_RDONLY, &code), zip_discard);
+    if (!archive) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        *error = path + ": not a readable ZIP archive (" + zip_error_strerror(&e) + ")";
+        zip_error_fini(&e);
+        return false;
+    }
+    // The archive holds one day file; take the first text entry.
+    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
+    zip_int64_t index = -1;
+    for (zip_int64_t i = 0; i < entries && index < 0; ++i) {
+        const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        const std::size_t n = name ? std::strlen(name) : 0;
+        if (n > 4 && std::strcmp(name + n - 4, ".txt") == 0) index = i;
+    }
+    if (index < 0) {
+        *error = path + ": the archive holds no .txt day file";
+        return false;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const std::uint64_t total =
+        zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+            ? st.size
+            : 0;
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(
+        zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0), zip_fclose);
+    if (!entry) {
+        *error = path + ": " + zip_strerror(archive.get());
+        return false;
+    }
+    return Pump(
+        [&](char* buffer, std::size_t size, std::size_t& got, std::string* err) {
+            const zip_int64_t n = zip_fread(entry.get(), buffer, size);
+            if (n < 0) {
+                // A damaged archive still gives what was read before the damage.
+                *err = path + ": " + zip_file_strerror(entry.get());
+                return false;
+            }
+            got = static_cast<std::size_t>(n);
+            return true;
+        },
+        total, reader, progress, error);
+}
+
+}  // namespace
+
+bool ReplayLog(const std::string& path, const ReplayOptions& options, ReplayReport& report,
+               const std::function<void(std::uint64_t done, std::uint64_t total)>& progress, std::string* error) {
+    const auto start = std::chrono::steady_clock::now();
+    Replayer replayer(options);
+    DayLogReader reader(replayer.sink());
+    std::string readError;
+    const bool read = LooksLikeZip(path) ? ReadArchive(path, reader, progress, &readError)
+                                         : ReadPlain(path, reader, progress, &readError);
+    if (!read && reader.lines() == 0) {
+        *error = readError;
+        return false;
+    }
+    if (!read) replayer.report().problems.push_back("reading stopped after line " + std::to_string(reader.lines()) +
+                                                    ": " + readError);
+    reader.finish();
+    replayer.finish();
+    report = std::move(replayer.report());
+    report.lines = reader.lines();
+    report.date = reader.date();
+    report.times.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return true;
+}
+
+}  // namespace velpra::replay

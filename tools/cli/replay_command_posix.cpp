@@ -1,0 +1,99 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli.h"
+#include "replay/replay.h"
+
+namespace velpra::cli {
+namespace {
+
+// A bar on the standard error while it is a terminal; redrawn only when it changes.
+class ProgressBar {
+public:
+    ProgressBar() : shown_(::isatty(STDERR_FILENO) == 1) {}
+    void update(std::uint64_t done, std::uint64_t total) {
+        if (!shown_ || total == 0) return;
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent == last_) return;
+        last_ = percent;
+        const int filled = percent * 40 / 100;
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%  %.1f MB", filled, "########################################",
+                     40 - filled, "", percent, static_cast<double>(done) / 1e6);
+        std::fflush(stderr);
+    }
+    void end() {
+        if (shown_ && last_ >= 0) std::fputs("\n", stderr);
+    }
+
+private:
+    bool shown_;
+    int last_ = -1;
+};
+
+bool MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+    }
+    return false;
+}
+
+std::string Clock(int seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+}  // namespace
+
+int RunReplay(const Invocation& inv) {
+    replay::ReplayOptions options;
+    options.outDir = inv.args[1];
+    options.paperWidth = inv.width;
+    if (!inv.from.empty() && (options.fromMinute = replay::ParseClock(inv.from)) < 0) {
+        std::fprintf(stderr, "velpra replay: --from takes a time HH:MM, not '%s'\n", inv.from.c_str());
+        return kUsage;
+    }
+    if (!inv.to.empty() && (options.toMinute = replay::ParseClock(inv.to)) < 0) {
+        std::fprintf(stderr, "velpra replay: --to takes a time HH:MM, not '%s'\n", inv.to.c_str());
+        return kUsage;
+    }
+    if (!MakeFolder(options.outDir)) {
+        std::fprintf(stderr, "velpra replay: %s: not a folder that can be written\n", options.outDir.c_str());
+        return kOutputFile;
+    }
+    options.keepJobs = true;
+    replay::ReplayReport report;
+    std::string error;
+    ProgressBar bar;
+    const bool read = replay::ReplayLog(
+        inv.args[0], options, report, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); },
+        &error);
+    bar.end();
+    if (!read) {
+        std::fprintf(stderr, "velpra replay: %s\n", error.c_str());
+        return kInputFile;
+    }
+    for (const replay::ReplayedJob& job : report.jobs) {
+        std::printf("%s  %s.png  %zu bytes, %d dots%s\n", Clock(job.first.seconds).c_str(), job.name.c_str(),
+                    job.job.bytes.size(), job.job.paper.height, job.job.notes.empty() ? "" : ", see the notes");
+    }
+    std::printf("%d job%s written to %s from %llu lines%s", report.jobsWritten, report.jobsWritten == 1 ? "" : "s",
+                options.outDir.c_str(), static_cast<unsigned long long>(report.lines),
+                report.date.empty() ? "" : (" of " + report.date).c_str());
+    if (report.jobsOutside > 0) std::printf("; %d outside the window", report.jobsOutside);
+    std::printf("\n");
+    for (const std::string& problem : report.problems) std::fprintf(stderr, "velpra replay: %s\n", problem.c_str());
+    if (!report.problems.empty()) {
+        std::fprintf(stderr, "velpra replay: %zu damaged line%s skipped; the jobs around them were written\n",
+                     report.problems.size(), report.problems.size() == 1 ? "" : "s");
+        return kLogDamaged;
+    }
+    return kOk;
+}
+
+}  // namespace velpra::cli

@@ -1,0 +1,80 @@
+// The status functions: DLE EOT n requests and the library's codes for their replies.
+#include "velpra/commands/commands.h"
+#include "velpra/transport/dispatch.h"
+#include "velpra/transport/transport_codes.h"
+
+namespace velpra {
+namespace {
+
+constexpr uint8_t kPrinterStatus = 1;  // DLE EOT 1: drawer sensor
+constexpr uint8_t kOfflineStatus = 2;  // DLE EOT 2: cover
+constexpr uint8_t kPaperStatus = 4;    // DLE EOT 4: roll paper sensor
+
+constexpr int32_t kDrawerSensor = 0x04;
+constexpr int32_t kCoverOpen = 0x04;
+constexpr int32_t kPaperNearEnd = 0x0C;
+constexpr int32_t kPaperEnd = 0x60;
+
+// Le_Status's codes.
+constexpr int32_t kNoReply = 0;
+constexpr int32_t kInOrder = 24;
+constexpr int32_t kCoverOpenCode = 9;
+constexpr int32_t kPaperEndCode = 32;
+constexpr int32_t kPaperNearEndCode = 5;
+
+int32_t StatusCode(int32_t offline, int32_t paper) {
+  if (offline & kCoverOpen) return kCoverOpenCode;
+  if (paper & kPaperEnd) return kPaperEndCode;
+  if (paper & kPaperNearEnd) return kPaperNearEndCode;
+  return kInOrder;
+}
+
+}  // namespace
+
+int32_t QueryStatus(PrinterDevice& device, uint8_t n) {
+  device.statusRequest[2] = n;
+  int32_t reply = 0;
+  if (SendBytes(device.statusRequest, sizeof device.statusRequest) == kTransportOk) {
+    device.statusByte[0] = 0;
+    device.statusByte[1] = 0;
+    // A receive that failed is no reply, whatever its code: the code is not a status byte
+    // (a time-out's 6 would read as an open cover).
+    if (ReceiveByte(&device.statusByte[0]) == kTransportOk) reply = device.statusByte[0];
+  }
+  device.statusRequest[0] = 0x10;
+  device.statusRequest[1] = 0x04;
+  device.statusRequest[2] = kOfflineStatus;
+  return reply;
+}
+
+int32_t ReadStatus(PrinterDevice& device) {
+  int32_t offline = QueryStatus(device, kOfflineStatus);
+  int32_t paper = QueryStatus(device, kPaperStatus);
+  if (offline <= 0 || paper <= 0) return kNoReply;
+  // A condition is confirmed by asking once more; one that cleared in between is not reported.
+  if ((offline & kCoverOpen) || (paper & (kPaperEnd | kPaperNearEnd))) {
+    offline = QueryStatus(device, kOfflineStatus);
+    paper = QueryStatus(device, kPaperStatus);
+    // A printer that stopped answering in between is not a printer in order.
+    if (offline <= 0 || paper <= 0) return kNoReply;
+  }
+  return StatusCode(offline, paper);
+}
+
+int32_t ReadDrawerStatus(PrinterDevice& device) {
+  return (QueryStatus(device, kPrinterStatus) & kDrawerSensor) ? 2 : 1;
+}
+
+int32_t ReadExtendedStatus(PrinterDevice& device, uint8_t* block) {
+  const int32_t paper = QueryStatus(device, kPaperStatus);
+  const uint8_t noReply[5] = {0x80, 0x91, 0x90, 0x91, 0x40};
+  for (int i = 0; i < 5; ++i) block[i] = noReply[i];
+  if (paper > 0) {
+    block[0] = 0x88;
+    block[1] = (paper & kPaperEnd) ? 0x9D : 0x95;
+    if (paper & kPaperNearEnd) block[1] = static_cast<uint8_t>(block[1] | 0x40);
+  }
+  return 0;
+}
+
+}  // namespace velpra
