@@ -33,6 +33,19 @@ void PutLe32(uint8_t* at, uint32_t value) {
   PutLe16(at + 2, value >> 16);
 }
 
+// Copies a row, inverting every bit when `flip` is all ones. Eight bytes at a time, so the
+// conversion costs about what copying the rows costs.
+void CopyFlipped(uint8_t* to, const uint8_t* from, size_t count, uint64_t flip) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, from + i, 8);
+    word ^= flip;
+    std::memcpy(to + i, &word, 8);
+  }
+  for (; i < count; ++i) to[i] = static_cast<uint8_t>(from[i] ^ static_cast<uint8_t>(flip));
+}
+
 }  // namespace
 
 int32_t ReadLe32(const uint8_t* bytes, size_t offset) {
@@ -95,7 +108,7 @@ void AppendRasterCommands(const BmpLayout& layout, int32_t firstColour, const ui
   at += kRasterHeaderSize;
 
   // With a black first colour a 0 bit is black, and the printer prints a 1 bit.
-  const uint8_t flip = firstColour == 0 ? 0xFF : 0x00;
+  const uint64_t flip = firstColour == 0 ? ~uint64_t{0} : 0;
   const size_t rowBytes = layout.rowBytes;
   // Bits past the width in a row's last byte are no pixels; once inverted they would be
   // dots beyond the image's edge.
@@ -105,13 +118,9 @@ void AppendRasterCommands(const BmpLayout& layout, int32_t firstColour, const ui
     const size_t stored = layout.topDown ? row : layout.height - 1 - row;
     const size_t from = stored * layout.stride;
     const size_t present = from >= count ? 0 : (count - from < rowBytes ? count - from : rowBytes);
-    if (flip == 0) {
-      if (present > 0) std::memcpy(at, pixels + from, present);
-    } else {
-      for (size_t i = 0; i < present; ++i) at[i] = static_cast<uint8_t>(pixels[from + i] ^ flip);
-    }
+    CopyFlipped(at, pixels + from, present, flip);
     // Bytes the file does not have read as 0 bits, as stored.
-    std::memset(at + present, flip, rowBytes - present);
+    if (present < rowBytes) std::memset(at + present, static_cast<uint8_t>(flip), rowBytes - present);
     at[rowBytes - 1] &= lastByteMask;
     at += rowBytes;
   }

@@ -33,13 +33,13 @@ int32_t PrintText(PrinterDevice& device, const char* text) {
 
 int32_t PrintFormatted(PrinterDevice&, const char* text, int fontB, int, int underline, int doubleWidth,
                        int bold) {
-  const std::vector<AttributeSwitch> switches = FormatSwitches(fontB, underline, doubleWidth, bold);
+  const AttributeSwitches switches = FormatSwitches(fontB, underline, doubleWidth, bold);
   SendCommand(kSelectCodeTable1252);
-  for (const AttributeSwitch& s : switches) SendCommand(s.on);
+  for (size_t i = 0; i < switches.count; ++i) SendCommand(switches.items[i].on);
   // Only the text's own write decides the result; the attributes are switched off again
   // even after it failed, so that the printer does not keep them for the next text.
   const int32_t textSent = SendInChunks(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
-  for (auto s = switches.rbegin(); s != switches.rend(); ++s) SendCommand(s->off);
+  for (size_t i = switches.count; i > 0; --i) SendCommand(switches.items[i - 1].off);
   return textSent == 1 ? 0 : kFailed;
 }
 

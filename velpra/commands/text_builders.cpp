@@ -53,12 +53,12 @@ std::vector<uint8_t> ExpandAttributeCodes(const char* text, size_t length) {
   return out;
 }
 
-std::vector<AttributeSwitch> FormatSwitches(int fontB, int underline, int doubleWidth, int bold) {
-  std::vector<AttributeSwitch> switches;
-  if (fontB == 1) switches.push_back({{0x1B, 0x4D, 0x01}, {0x1B, 0x4D, 0x00}});
-  if (underline == 1) switches.push_back({{0x1B, 0x2D, 0x01}, {0x1B, 0x2D, 0x00}});
-  if (doubleWidth == 1) switches.push_back({{0x1D, 0x21, 0x10}, {0x1D, 0x21, 0x00}});
-  if (bold == 1) switches.push_back({{0x1B, 0x45, 0x01}, {0x1B, 0x45, 0x00}});
+AttributeSwitches FormatSwitches(int fontB, int underline, int doubleWidth, int bold) {
+  AttributeSwitches switches;
+  if (fontB == 1) switches.items[switches.count++] = {{0x1B, 0x4D, 0x01}, {0x1B, 0x4D, 0x00}};
+  if (underline == 1) switches.items[switches.count++] = {{0x1B, 0x2D, 0x01}, {0x1B, 0x2D, 0x00}};
+  if (doubleWidth == 1) switches.items[switches.count++] = {{0x1D, 0x21, 0x10}, {0x1D, 0x21, 0x00}};
+  if (bold == 1) switches.items[switches.count++] = {{0x1B, 0x45, 0x01}, {0x1B, 0x45, 0x00}};
   return switches;
 }
 

@@ -22,6 +22,10 @@ struct AttributeSwitch {
   Command3 on;
   Command3 off;
 };
-std::vector<AttributeSwitch> FormatSwitches(int fontB, int underline, int doubleWidth, int bold);
+struct AttributeSwitches {
+  AttributeSwitch items[4];
+  size_t count = 0;
+};
+AttributeSwitches FormatSwitches(int fontB, int underline, int doubleWidth, int bold);
 
 }  // namespace velpra

@@ -17,7 +17,7 @@
 //
 // Every file is written under another name and renamed into place, so a reader never sees
 // half of one. The host also ends when FOLDER disappears or after MAX_SECONDS (default
-// 900), so a test that crashed leaves no printer behind for long.
+// 300), so a test that crashed leaves no printer behind for long.
 #include <unistd.h>
 
 #include <chrono>
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   const std::string address = argv[1];
   const int port = std::atoi(argv[2]);
   const std::string folder = argv[3];
-  const int maxSeconds = argc > 4 ? std::atoi(argv[4]) : 900;
+  const int maxSeconds = argc > 4 ? std::atoi(argv[4]) : 300;
 
   vprinter::PrinterOptions options;
   options.outDir = folder + "/jobs";

@@ -110,6 +110,10 @@ bool VprinterPeer::waitForJobs(int count, std::chrono::milliseconds timeout) con
   return WaitUntil(timeout, [&] { return stateValue("jobs") >= count; });
 }
 
+bool VprinterPeer::waitForBytes(size_t count, std::chrono::milliseconds timeout) const {
+  return WaitUntil(timeout, [&] { return stateValue("bytes") >= static_cast<long long>(count); });
+}
+
 int VprinterPeer::jobCount() const { return static_cast<int>(stateValue("jobs")); }
 
 std::vector<uint8_t> VprinterPeer::received() const { return Bytes(ReadFile(file("received.bin"))); }
@@ -137,6 +141,23 @@ std::string VprinterPeer::jobFile(int number, const std::string& extension) cons
 std::vector<uint8_t> VprinterPeer::jobBytes(int number) const { return Bytes(ReadFile(jobFile(number, "bin"))); }
 
 std::string VprinterPeer::jobJson(int number) const { return ReadFile(jobFile(number, "json")); }
+
+std::vector<DrawnArea> DrawnAreas(const std::string& jobJson, const std::string& op) {
+  // One event a line, as the printer writes its event list.
+  std::vector<DrawnArea> areas;
+  std::istringstream lines(jobJson);
+  std::string line;
+  const std::string wanted = "\"op\": \"" + op + "\"";
+  while (std::getline(lines, line)) {
+    const size_t drawn = line.find("\"drawn\": {");
+    if (line.find(wanted) == std::string::npos || drawn == std::string::npos) continue;
+    DrawnArea a;
+    if (std::sscanf(line.c_str() + drawn, "\"drawn\": {\"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d", &a.x, &a.y,
+                    &a.width, &a.height) == 4)
+      areas.push_back(a);
+  }
+  return areas;
+}
 
 Decoded DecodeSymbol(const std::string& png, SymbolReader reader) {
   TempFolder work;

@@ -61,6 +61,8 @@ class VprinterPeer {
   // then all in the records. False after the timeout.
   bool waitForClosed(int count, std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
   bool waitForJobs(int count, std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
+  // Waits until the printer has received `count` bytes in all.
+  bool waitForBytes(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
 
   // Every byte the printer received, in order, and its status exchanges.
   std::vector<uint8_t> received() const;
@@ -98,6 +100,13 @@ struct Decoded {
 
 // Decodes the symbols in a PNG file (a path of this test binary's form).
 Decoded DecodeSymbol(const std::string& png, SymbolReader reader);
+
+// Where the printer drew the events of one operation ("graphics_print", "barcode",
+// "qr_print", "pdf417_print", "text"), in the order of a job's event list (its JSON).
+struct DrawnArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::vector<DrawnArea> DrawnAreas(const std::string& jobJson, const std::string& op);
 
 // The pixels of a rectangle of a PNG, one byte each, row by row: 1 for black, 0 for white.
 // Empty, with the reason in `why`, when the file cannot be read.

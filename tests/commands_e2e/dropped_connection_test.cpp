@@ -1,0 +1,118 @@
+// A printer that drops the connection while a call is sending: the call reports 0 and stops
+// writing at the first write that fails. The day file dumps every write before it goes
+// out, so the dumps of the call are the writes it attempted.
+#include <functional>
+
+#include "tests/commands_e2e/commands_fixture.h"
+#include "tests/support/native_tool/native_tool.h"
+#include "velpra.h"
+
+namespace velpra::testing {
+namespace {
+
+struct DropCase {
+  const char* name;
+  int host;
+  long long closeAfter;  // bytes of the connection, the probe of IniciaPorta included
+  std::function<int()> call;
+  std::vector<Bytes> writes;  // every write the call makes when nothing fails
+};
+
+std::string Pattern(size_t count) {
+  std::string bytes;
+  for (size_t i = 0; i < count; ++i) bytes += static_cast<char>((i * 7 + 3) & 0xFF);
+  return bytes;
+}
+
+// A one-bit BMP of width x height, every dot black; the classic 40-byte header.
+std::string SolidBmp(int width, int height) {
+  const int stride = ((width + 7) / 8 + 3) / 4 * 4;
+  std::string bmp(62, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, static_cast<uint32_t>(62 + stride * height));
+  put32(10, 62);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  bmp[26] = 1;
+  bmp[28] = 1;
+  put32(46, 2);
+  put32(54, 0x00FFFFFF);
+  bmp += std::string(static_cast<size_t>(stride * height), '\xFF');
+  return bmp;
+}
+
+std::vector<Bytes> Chunks(const Bytes& run) {
+  std::vector<Bytes> writes;
+  for (size_t at = 0; at < run.size(); at += 8192)
+    writes.emplace_back(run.begin() + static_cast<long>(at), run.begin() + static_cast<long>(std::min(run.size(), at + 8192)));
+  return writes;
+}
+
+class DroppedConnectionTest : public CommandsTest {};
+
+TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoMore) {
+  TempFolder files;
+  const int imageHeight = 1000;  // 72 bytes a row: 72,000 bytes of raster, nine writes
+  WriteFile(files.file("tall.bmp"), SolidBmp(576, imageHeight));
+  const std::string tall = files.file("tall.bmp");
+  const std::string command = Pattern(10 * 8192);
+
+  Bytes imageHeader{0x1D, 0x38, 0x4C};
+  const uint32_t count = 72u * imageHeight + 10;
+  for (int i = 0; i < 4; ++i) imageHeader.push_back(static_cast<uint8_t>((count >> (8 * i)) & 0xFF));
+  imageHeader.insert(imageHeader.end(), {0x30, 0x70, 0x30, 0x01, 0x01, 0x31, 0x40, 0x02,
+                                         static_cast<uint8_t>(imageHeight & 0xFF), static_cast<uint8_t>(imageHeight >> 8)});
+  std::vector<Bytes> imageWrites{imageHeader};
+  for (const Bytes& chunk : Chunks(Bytes(72u * imageHeight, 0xFF))) imageWrites.push_back(chunk);
+  imageWrites.push_back({0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32});
+
+  const std::vector<DropCase> cases = {
+      // The printer answers the ready check and goes: the bar code's writes find it gone.
+      {"bar code", 50, 6, [] { return ImprimeCodigoBarrasCODE128("Guia-2026/000123"); },
+       {{0x10, 0x04, 0x02}, {0x1D, 0x68, 80}, {0x1D, 0x77, 3}, {0x1D, 0x48, 2}, {0x1D, 0x6B, 73, 18, 0x7B, 0x42},
+        ToBytes("Guia-2026/000123"), {0x0A}}},
+      // The probe, the image header and part of the raster data.
+      {"image", 51, 3 + 17 + 5000, [&] { return ImprimeBmpEspecial(tall.c_str(), 0, 0, 0); }, imageWrites},
+      // The probe and a write and a half of the command.
+      {"long ComandoTX", 52, 3 + 12000, [&] { return ComandoTX(command.data(), static_cast<int>(command.size())); },
+       Chunks(ToBytes(command))},
+  };
+
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PeerSettings dropping;
+    dropping.closeAfter = c.closeAfter;
+    VprinterPeer printer(TestAddress(c.host), dropping);
+    ASSERT_TRUE(printer.listening()) << printer.error();
+    ASSERT_EQ(Open(printer), 1);
+    ASSERT_EQ(ConfiguraCodigoBarras(80, 1, 2, 0, 0), 1);
+    const size_t before = SentRuns().size();
+
+    EXPECT_EQ(c.call(), 0);
+
+    ASSERT_TRUE(printer.waitForClosed(1));
+    const Bytes all = Join(c.writes);
+    const Bytes received = printer.received();
+    EXPECT_EQ(received.size(), static_cast<size_t>(c.closeAfter));
+    ASSERT_GE(received.size(), 3u);
+    const size_t part = std::min(all.size(), received.size() - 3);
+    EXPECT_TRUE(SameBytes(Bytes(received.begin() + 3, received.end()), Bytes(all.begin(), all.begin() + static_cast<long>(part))));
+    // The writes the call attempted are the first of its writes, and it stopped before the
+    // end: loopback reports the dropped connection at once, while each write is dumped to
+    // the day file before it goes out.
+    const std::vector<Bytes> runs = SentRuns();
+    const std::vector<Bytes> attempted(runs.begin() + static_cast<long>(before), runs.end());
+    ASSERT_LE(attempted.size(), c.writes.size());
+    EXPECT_LT(attempted.size(), c.writes.size()) << "every write was attempted after the printer had gone";
+    for (size_t i = 0; i < attempted.size(); ++i) EXPECT_EQ(attempted[i], c.writes[i]) << "write " << i;
+    EXPECT_EQ(FechaPorta(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace velpra::testing

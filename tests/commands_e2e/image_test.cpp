@@ -1,0 +1,135 @@
+// ImprimeBmpEspecial end to end: the image the printer draws is the image in the file, dot
+// for dot, for the classic BMP layout and for the larger header that ImageMagick writes.
+#include "tests/commands_e2e/commands_fixture.h"
+#include "tests/support/native_tool/native_tool.h"
+#include "velpra.h"
+
+namespace velpra::testing {
+namespace {
+
+constexpr int kWidth = 576;
+constexpr int kHeight = 100;
+
+// A pattern that differs from its mirror images, so a flipped or shifted print shows: a
+// block in the top-left corner, slanting stripes and a frame on three sides.
+bool Black(int x, int y) {
+  if (y < 12 && x < 200) return true;
+  if (x == 0 || x == kWidth - 1 || y == kHeight - 1) return true;
+  return (x * 3 + y * 5) % 11 < 4;
+}
+
+void Put32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void Put16(std::string& out, uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+
+// A one-bit BMP with the 40-byte header, white first in the palette, rows bottom-up.
+std::string ClassicBmp() {
+  const int stride = (kWidth / 8 + 3) / 4 * 4;
+  std::string bmp = "BM";
+  Put32(bmp, static_cast<uint32_t>(62 + stride * kHeight));
+  Put32(bmp, 0);
+  Put32(bmp, 62);
+  Put32(bmp, 40);
+  Put32(bmp, kWidth);
+  Put32(bmp, kHeight);
+  Put16(bmp, 1);
+  Put16(bmp, 1);
+  Put32(bmp, 0);
+  Put32(bmp, static_cast<uint32_t>(stride * kHeight));
+  Put32(bmp, 2835);
+  Put32(bmp, 2835);
+  Put32(bmp, 2);
+  Put32(bmp, 0);
+  Put32(bmp, 0x00FFFFFF);  // white
+  Put32(bmp, 0x00000000);  // black
+  for (int y = kHeight - 1; y >= 0; --y) {
+    std::string row(static_cast<size_t>(stride), '\0');
+    for (int x = 0; x < kWidth; ++x)
+      if (Black(x, y)) row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+    bmp += row;
+  }
+  return bmp;
+}
+
+// The same picture as a PBM file (1 is black), for ImageMagick to turn into a BMP.
+std::string Pbm() {
+  std::string pbm = "P4\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
+  for (int y = 0; y < kHeight; ++y) {
+    std::string row(kWidth / 8, '\0');
+    for (int x = 0; x < kWidth; ++x)
+      if (Black(x, y)) row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+    pbm += row;
+  }
+  return pbm;
+}
+
+Bytes ExpectedCommands() {
+  Bytes bytes{0x1D, 0x38, 0x4C, 0x2A, 0x1C, 0x00, 0x00, 0x30, 0x70, 0x30, 0x01, 0x01, 0x31, 0x40, 0x02, 0x64, 0x00};
+  for (int y = 0; y < kHeight; ++y)
+    for (int xb = 0; xb < kWidth / 8; ++xb) {
+      uint8_t b = 0;
+      for (int bit = 0; bit < 8; ++bit)
+        if (Black(xb * 8 + bit, y)) b = static_cast<uint8_t>(b | (0x80 >> bit));
+      bytes.push_back(b);
+    }
+  const Bytes print{0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32};
+  bytes.insert(bytes.end(), print.begin(), print.end());
+  return bytes;
+}
+
+class ImageTest : public CommandsTest {};
+
+TEST_F(ImageTest, A576By100ImageIsDrawnDotForDotFromBothHeaderSizes) {
+  TempFolder files;
+  WriteFile(files.file("classic.bmp"), ClassicBmp());
+  WriteFile(files.file("picture.pbm"), Pbm());
+  // ImageMagick writes its BMP with the 124-byte header: palette and pixels lie elsewhere.
+  const NativeRun converted = RunNativeScript("convert " + ShellQuote(NativePath(files.file("picture.pbm"))) +
+                                              " -type bilevel " + ShellQuote(NativePath(files.file("magick.bmp"))));
+  ASSERT_EQ(converted.status, 0) << converted.output;
+  const std::string magick = ReadFile(files.file("magick.bmp"));
+  ASSERT_GT(magick.size(), 54u);
+  ASSERT_NE(static_cast<uint8_t>(magick[14]), 40) << "ImageMagick wrote the classic header; this case needs the larger one";
+
+  VprinterPeer printer(TestAddress(40));
+  ASSERT_TRUE(printer.listening()) << printer.error();
+  ASSERT_EQ(Open(printer), 1);
+  EXPECT_EQ(ImprimeBmpEspecial(files.file("classic.bmp").c_str(), 0, 0, 0), 1);
+  EXPECT_EQ(AcionaGuilhotina(0), 1);
+  EXPECT_EQ(ImprimeBmpEspecial(files.file("magick.bmp").c_str(), 1, 2, 3), 1);
+  EXPECT_EQ(AcionaGuilhotina(0), 1);
+  EXPECT_EQ(ImprimeBmpEspecial(files.file("missing.bmp").c_str(), 0, 0, 0), 0);
+  CloseAndWait(printer);
+
+  const Bytes commands = ExpectedCommands();
+  const Bytes cut{0x1D, 0x56, 0x41, 0x00};
+  EXPECT_TRUE(SameBytes(printer.received(), Join({{0x10, 0x04, 0x02}, commands, cut, commands, cut})))
+      << "no ready check, nothing for the missing file";
+
+  ASSERT_TRUE(printer.waitForJobs(2));
+  for (int job = 1; job <= 2; ++job) {
+    SCOPED_TRACE(job == 1 ? "classic header" : "ImageMagick's header");
+    const std::vector<DrawnArea> drawn = DrawnAreas(printer.jobJson(job), "graphics_print");
+    ASSERT_EQ(drawn.size(), 1u) << printer.jobJson(job);
+    EXPECT_EQ(drawn[0].width, kWidth);
+    EXPECT_EQ(drawn[0].height, kHeight);
+    std::string why;
+    const Bytes pixels = ReadPngPixels(printer.jobPng(job), drawn[0].x, drawn[0].y, kWidth, kHeight, &why);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight)) << why;
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if ((pixels[static_cast<size_t>(y * kWidth + x)] == 1) != Black(x, y) && wrong++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+    EXPECT_EQ(wrong, 0) << "first wrong dot at " << firstX << "," << firstY;
+  }
+}
+
+}  // namespace
+}  // namespace velpra::testing
