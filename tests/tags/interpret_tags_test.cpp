@@ -204,10 +204,13 @@ TEST(InterpretTags, AnImageFileBecomesItsGraphicsCommandsWhereItsElementStands) 
   std::string bmp(62 + 8, '\0');
   bmp[0] = 'B';
   bmp[1] = 'M';
-  bmp[18] = 8;
-  bmp[22] = 2;
-  bmp[28] = 1;
-  bmp[46] = 2;
+  bmp[10] = 62;  // pixel data offset
+  bmp[14] = 40;  // info header size
+  bmp[18] = 8;   // width
+  bmp[22] = 2;   // height, rows bottom-up
+  bmp[26] = 1;   // planes
+  bmp[28] = 1;   // bits a pixel
+  bmp[46] = 2;   // colours
   bmp[54] = bmp[55] = bmp[56] = '\xFF';
   bmp[62] = '\x00';  // bottom row
   bmp[66] = '\xFF';  // top row
