@@ -28,7 +28,16 @@ void WriteCrlf(std::FILE* file, const char* text) {
 // Opens the file for appending; a new file gets the header unless its path holds "temp".
 std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName) {
   const std::string path = LogFilePath(channel, baseName, ".txt");
-  if (LogFileExists(channel, baseName)) return std::fopen(path.c_str(), "ab");
+  if (LogFileExists(channel, baseName)) {
+    // Read access as well, to look at the last byte: an entry cut short by a full disk
+    // leaves a line without its end, and the next entry must not be glued to it.
+    std::FILE* file = std::fopen(path.c_str(), "a+b");
+    if (file != nullptr && std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n') {
+      std::fseek(file, 0, SEEK_END);
+      std::fwrite("\r\n", 1, 2, file);
+    }
+    return file;
+  }
   std::FILE* file = std::fopen(path.c_str(), "ab");
   if (file != nullptr && path.find("temp") == std::string::npos) {
     const LocalTime now = ReadLocalTime();
