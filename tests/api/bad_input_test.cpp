@@ -30,7 +30,7 @@ TEST_F(FrameTest, NullTextsAreLoggedAsNullAndWorkedAsEmpty) {
   EXPECT_EQ(LeituraStatusEstendido(nullptr), 0);
   EXPECT_EQ(GerarQRCodeArquivo(nullptr, nullptr), 0);
   EXPECT_EQ(ImprimeCodigoBarrasISBN(nullptr), -1);
-  const std::vector<std::string> lines = NewLines();
+  const std::vector<std::string> lines = CallLogOnly(NewLines());
   EXPECT_EQ(lines[1], "HLI {\"(null)\"}");
   EXPECT_EQ(lines[7], "HLI {\"(null)\", \"b\"}");
   EXPECT_EQ(lines[10], "HLI {\"(null)\", \"10\"}");
@@ -66,7 +66,7 @@ TEST_F(FrameTest, ComandoTXShowsItsBytesUpToTheFirstZeroAndNeverPastTheCount) {
   ComandoTX(withZero.get(), 5);
   ComandoTX(unterminated.get(), 2);
   ComandoTX(unterminated.get(), -3);
-  const std::vector<std::string> lines = NewLines();
+  const std::vector<std::string> lines = CallLogOnly(NewLines());
   EXPECT_EQ(lines[1], "HLI {\"\x1b@AB\", \"4\"}");
   EXPECT_EQ(lines[4], "HLI {\"ab\", \"5\"}");
   EXPECT_EQ(lines[7], "HLI {\"\x1b@\", \"2\"}");

@@ -19,6 +19,9 @@ class FrameTest : public ::testing::Test {
   void SetUp() override {
     ResetLogState();
     fake::SetLocalTime({2026, 12, 16, 10, 30, 5});
+    // The print and status functions wait for replies that never come here; a clock that
+    // moves lets each receive window close.
+    fake::SetCalendarSeconds(1'000'000, 1);
   }
   void TearDown() override { ResetLogState(); }
 
@@ -30,6 +33,16 @@ class FrameTest : public ::testing::Test {
 
   // The day file's entries, each without its time stamp.
   std::vector<std::string> Lines() const { return DayFileEntries(dir.file("tvlog_16.txt")); }
+
+  // Only the call log's entries: the print functions also put their port traffic (LLO dumps,
+  // time-outs) into the same day file.
+  static std::vector<std::string> CallLogOnly(const std::vector<std::string>& entries) {
+    std::vector<std::string> calls;
+    for (const std::string& e : entries) {
+      if (e.rfind("HLI ", 0) == 0 || e.rfind("HLO ", 0) == 0) calls.push_back(e);
+    }
+    return calls;
+  }
 
   // The lines written since EnableLog.
   std::vector<std::string> NewLines() const {

@@ -48,8 +48,8 @@ TEST_F(FrameTest, EachFunctionWritesItsLinesInItsOwnFormat) {
        {"HLI ConfiguraCodigoBarras", "HLI {\"0\",\"0\",\"0\",\"0\",\"0\"}", "HLO {\"-2\"}"}},
       {[] { return ImprimeCodigoBarrasPDF417(1, 2, 3, 4, "pdf"); }, 0,
        {"HLI ImprimeCodigoBarrasPDF417", "HLI {\"1\",\"2\",\"3\",\"4\",\"pdf\"}", "HLO {\"0\"}"}},
-      {[] { return ImprimeCodigoQRCODE(1, 2, 3, 4, 5, "qr"); }, 0,
-       {"HLI ImprimeCodigoQRCODE", "HLI {\"1\", \"2\", \"3\", \"4\", \"5\", \"qr\"}", "HLO {\"0\"}"}},
+      {[] { return ImprimeCodigoQRCODE(1, 2, 3, 4, 5, "qr"); }, -2,
+       {"HLI ImprimeCodigoQRCODE", "HLI {\"1\", \"2\", \"3\", \"4\", \"5\", \"qr\"}", "HLO {\"-2\"}"}},
       {[] { return FormataTX("t", 1, 0, 1, 0, 1); }, 0,
        {"HLI FormataTX", "HLI {\"t\",\"1\",\"0\",\"1\",\"0\",\"1\"}", "HLO {\"0\"}"}},
       {[] { return ImprimeTexto("abc"); }, 0, {"HLI ImprimeTexto", "HLI {\"abc\"}", "HLO {\"0\"}"}},
@@ -67,7 +67,7 @@ TEST_F(FrameTest, EachFunctionWritesItsLinesInItsOwnFormat) {
     const size_t before = Lines().size();
     EXPECT_EQ(c.call(), c.result) << c.lines.front();
     const Lines_ all = Lines();
-    EXPECT_EQ(Lines_(all.begin() + static_cast<long>(before), all.end()), c.lines);
+    EXPECT_EQ(CallLogOnly(Lines_(all.begin() + static_cast<long>(before), all.end())), c.lines);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/commands/commands_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "velpra.h"
+#include "velpra/commands/bmp_reader.h"
 #include "velpra/commands/commands.h"
 
 namespace velpra::testing {
@@ -66,10 +67,15 @@ TEST_F(BmpTest, EveryLayoutOfAOneBitPicturePrintsTheSameRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = Write(MakeBmp(c.spec));
+    const std::string bytes = MakeBmp(c.spec);
     Bytes out = B({0xAB, 0xCD});
-    ASSERT_TRUE(AppendBmpFileCommands(path.c_str(), out));
+    ASSERT_TRUE(AppendBmpFileCommands(Write(bytes).c_str(), out));
     EXPECT_EQ(out, Join({B({0xAB, 0xCD}), CommandsFor(c.spec.rows)}));
+    // The same conversion from a file held in memory.
+    Bytes fromMemory;
+    const Bytes file(bytes.begin(), bytes.end());
+    EXPECT_EQ(AppendBmpCommands(file.data(), file.size(), fromMemory), BmpVerdict::Usable);
+    EXPECT_EQ(fromMemory, CommandsFor(c.spec.rows));
   }
   EXPECT_TRUE(fake_os::Journal().empty()) << "buffer mode sends nothing";
 }
@@ -102,31 +108,39 @@ TEST_F(BmpTest, FilesThatAreNotOneBitPicturesAreRefusedAndNothingIsSentOrAppende
   const auto small = Pattern(16, 4);
   std::vector<uint32_t> grey(256);
   for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101;
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"empty", ""},
-      {"not a BMP", "\x89PNG\r\n\x1A\n" + std::string(100, '\0')},
-      {"BM and no header", "BM" + std::string(30, '\0')},
-      {"ends before the first colour entry", MakeBmp({small}).substr(0, 56)},
-      {"12-byte header", with({small}, 14, 12)},
-      {"8-bit, 256 colours", MakeBmp({small, grey, 256, 40, 8})},
-      {"8-bit, colour count 0", MakeBmp({small, grey, 0, 40, 8})},
-      {"24-bit", MakeBmp({small, {}, 0, 40, 24})},
-      {"32-bit", MakeBmp({small, {}, 0, 124, 32})},
-      {"compressed", MakeBmp({small, {kWhite, kBlack}, 2, 40, 1, 1})},
-      {"colour count 3", MakeBmp({small, {kWhite, kBlack}, 3})},
-      {"colour count 256", MakeBmp({small, {kWhite, kBlack}, 256})},
-      {"colour count with the top bit set", MakeBmp({small, {kWhite, kBlack}, 0xFFFFFFFF})},
-      {"width 0", with({small}, 18, 0)},
-      {"negative width", with({small}, 18, static_cast<uint32_t>(-16))},
-      {"height 0", with({small}, 22, 0)},
-      {"2081 wide", MakeBmp({Pattern(2081, 2)})},
-      {"65536 rows", with({small}, 22, 65536)},
-      {"the most negative height", with({small}, 22, 0x80000000u)},
+  struct Case {
+    const char* what;
+    std::string bytes;
+    BmpVerdict reason;
   };
-  for (const auto& [what, bytes] : cases) {
-    SCOPED_TRACE(what);
-    const std::string path = Write(bytes);
+  const std::vector<Case> cases = {
+      {"empty", "", BmpVerdict::NotBmp},
+      {"not a BMP", "\x89PNG\r\n\x1A\n" + std::string(100, '\0'), BmpVerdict::NotBmp},
+      {"BM and no header", "BM" + std::string(30, '\0'), BmpVerdict::TooShort},
+      {"ends before the first colour entry", MakeBmp({small}).substr(0, 56), BmpVerdict::TooShort},
+      {"12-byte header", with({small}, 14, 12), BmpVerdict::UnknownHeader},
+      {"8-bit, 256 colours", MakeBmp({small, grey, 256, 40, 8}), BmpVerdict::NotOneBit},
+      {"8-bit, colour count 0", MakeBmp({small, grey, 0, 40, 8}), BmpVerdict::NotOneBit},
+      {"24-bit", MakeBmp({small, {}, 0, 40, 24}), BmpVerdict::NotOneBit},
+      {"32-bit", MakeBmp({small, {}, 0, 124, 32}), BmpVerdict::NotOneBit},
+      {"compressed", MakeBmp({small, {kWhite, kBlack}, 2, 40, 1, 1}), BmpVerdict::Compressed},
+      {"colour count 3", MakeBmp({small, {kWhite, kBlack}, 3}), BmpVerdict::TooManyColours},
+      {"colour count 256", MakeBmp({small, {kWhite, kBlack}, 256}), BmpVerdict::TooManyColours},
+      {"colour count with the top bit set", MakeBmp({small, {kWhite, kBlack}, 0xFFFFFFFF}),
+       BmpVerdict::TooManyColours},
+      {"width 0", with({small}, 18, 0), BmpVerdict::BadSize},
+      {"negative width", with({small}, 18, static_cast<uint32_t>(-16)), BmpVerdict::BadSize},
+      {"height 0", with({small}, 22, 0), BmpVerdict::BadSize},
+      {"2081 wide", MakeBmp({Pattern(2081, 2)}), BmpVerdict::BadSize},
+      {"65536 rows", with({small}, 22, 65536), BmpVerdict::BadSize},
+      {"the most negative height", with({small}, 22, 0x80000000u), BmpVerdict::BadSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Bytes out = B({0x01, 0x02});
+    const Bytes file(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(AppendBmpCommands(file.data(), file.size(), out), c.reason);
+    const std::string path = Write(c.bytes);
     EXPECT_FALSE(AppendBmpFileCommands(path.c_str(), out));
     EXPECT_EQ(out, B({0x01, 0x02}));
     fake_os::Play({});

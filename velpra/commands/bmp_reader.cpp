@@ -62,10 +62,9 @@ BmpVerdict ReadBmpLayout(const uint8_t* head, size_t count, BmpLayout& layout) {
   if (infoSize < kSmallestInfoHeader) return BmpVerdict::UnknownHeader;
   if (ReadLeU16(head, kBitDepthField) != 1) return BmpVerdict::NotOneBit;
   if (ReadLeU32(head, kCompressionField) != 0) return BmpVerdict::Compressed;
-  // Unsigned, so that a count with the top bit set is not taken for a small one.
-  uint32_t colours = ReadLeU32(head, kColourCountField);
-  if (colours == 0) colours = 2;
-  if (colours > 2) return BmpVerdict::TooManyColours;
+  // 0 stands for the full table of two. Unsigned, so that a count with the top bit set is
+  // not taken for a small one.
+  if (ReadLeU32(head, kColourCountField) > 2) return BmpVerdict::TooManyColours;
 
   const int64_t width = ReadLe32(head, kWidthField);
   const int64_t storedHeight = ReadLe32(head, kHeightField);
@@ -79,16 +78,11 @@ BmpVerdict ReadBmpLayout(const uint8_t* head, size_t count, BmpLayout& layout) {
   layout.stride = (layout.rowBytes + 3) / 4 * 4;
   layout.paletteOffset = kFileHeaderSize + static_cast<uint64_t>(infoSize);
   layout.pixelOffset = ReadLeU32(head, kPixelOffsetField);
-  layout.colours = colours;
   return BmpVerdict::Usable;
 }
 
 size_t RasterDataSize(const BmpLayout& layout) {
   return static_cast<size_t>(layout.rowBytes) * static_cast<size_t>(layout.height);
-}
-
-size_t RasterCommandSize(const BmpLayout& layout) {
-  return kRasterHeaderSize + RasterDataSize(layout) + kRasterPrintSize;
 }
 
 void AppendRasterCommands(const BmpLayout& layout, int32_t firstColour, const uint8_t* pixels, size_t count,
@@ -118,7 +112,7 @@ void AppendRasterCommands(const BmpLayout& layout, int32_t firstColour, const ui
     const size_t stored = layout.topDown ? row : layout.height - 1 - row;
     const size_t from = stored * layout.stride;
     const size_t present = from >= count ? 0 : (count - from < rowBytes ? count - from : rowBytes);
-    CopyFlipped(at, pixels + from, present, flip);
+    if (present > 0) CopyFlipped(at, pixels + from, present, flip);
     // Bytes the file does not have read as 0 bits, as stored.
     if (present < rowBytes) std::memset(at + present, static_cast<uint8_t>(flip), rowBytes - present);
     at[rowBytes - 1] &= lastByteMask;

@@ -40,15 +40,13 @@ struct BmpLayout {
   uint32_t stride = 0;        // S: bytes of one stored row, R rounded up to 4
   uint64_t paletteOffset = 0; // the first colour entry, right after the info header
   uint64_t pixelOffset = 0;   // where the file says its pixel rows begin
-  uint32_t colours = 0;       // the colour count, 0 taken as 2
 };
 
 // Reads the layout from the first `count` bytes of a file (at most kBmpHeadSize are looked at).
 BmpVerdict ReadBmpLayout(const uint8_t* head, size_t count, BmpLayout& layout);
 
-// Raster data bytes (k) and the whole command sequence (k + 24) of an image.
+// Raster data bytes (k) of an image; the whole command sequence is k + 24 bytes.
 size_t RasterDataSize(const BmpLayout& layout);
-size_t RasterCommandSize(const BmpLayout& layout);
 
 // Appends the store command, the raster rows (top row first, padding dropped, a 1 bit a
 // dot) and the print command. `pixels` holds what the file has from the pixel offset on:
