@@ -87,7 +87,8 @@ TEST_F(ImageTest, A576By100ImageIsDrawnDotForDotFromBothHeaderSizes) {
   TempFolder files;
   WriteFile(files.file("classic.bmp"), ClassicBmp());
   WriteFile(files.file("picture.pbm"), Pbm());
-  // ImageMagick writes its BMP with the 124-byte header: palette and pixels lie elsewhere.
+  // ImageMagick writes its BMP with a 108-byte header and black first in the palette, so
+  // palette and pixels lie elsewhere than in the classic layout and the polarity is reversed.
   const NativeRun converted = RunNativeScript("convert " + ShellQuote(NativePath(files.file("picture.pbm"))) +
                                               " -type bilevel " + ShellQuote(NativePath(files.file("magick.bmp"))));
   ASSERT_EQ(converted.status, 0) << converted.output;

@@ -77,7 +77,8 @@ TEST_F(SymbolsTest, Pdf417AndQrCodeAreDrawnAndDecodeToTheirData) {
   const std::string qrData = "https://prefeitura.invalid/guia?n=2026-000123&v=137,94 S\xe3o Jo\xe3o";
   EXPECT_EQ(ImprimeCodigoBarrasPDF417(2, 3, 3, 4, pdfData.c_str()), 1);
   EXPECT_EQ(AcionaGuilhotina(0), 1);
-  EXPECT_EQ(ImprimeCodigoQRCODE(1, 20, 0, 1, 0, qrData.c_str()), 1);  // module size 20 goes out as 16
+  // Level L keeps the symbol at 33 modules: 528 dots at 16 dots a module.
+  EXPECT_EQ(ImprimeCodigoQRCODE(0, 20, 0, 1, 0, qrData.c_str()), 1);  // module size 20 goes out as 16
   EXPECT_EQ(AcionaGuilhotina(0), 1);
   EXPECT_EQ(ImprimeCodigoQRCODE(1, 4, 0, 41, 0, qrData.c_str()), -2);  // fourth value out of range
   EXPECT_EQ(ImprimeCodigoBarrasPDF417(2, 1, 3, 4, pdfData.c_str()), -2);  // row height out of range
@@ -99,7 +100,7 @@ TEST_F(SymbolsTest, Pdf417AndQrCodeAreDrawnAndDecodeToTheirData) {
       kReady,
       {0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, 0x32, 0x00},
       {0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, 0x10},
-      {0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, 0x31},
+      {0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, 0x30},
       {0x1D, 0x28, 0x6B, static_cast<uint8_t>(qrCount & 0xFF), static_cast<uint8_t>(qrCount >> 8), 0x31, 0x50, 0x30},
       ToBytes(qrData),
       {0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30, 0x0A},

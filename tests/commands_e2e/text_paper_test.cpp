@@ -51,7 +51,7 @@ TEST_F(TextPaperTest, ImprimeTextoChecksReadinessSelectsTheCodeTableAndExpandsTh
   const std::string longText = Repeated(3000) + "\n";
   RunCases(printer, {
       {"codes in either case, size byte running",
-       [] { return ImprimeTexto("Total <an>R$ 10</AN> <AA><al>X<DA>y <As>u<dS> <ac>b<DC> <ai>r<di>\n"); }, 1,
+       [] { return ImprimeTexto("Total <an>R$ 10<dN> <AA><al>X<DA>y <As>u<dS> <ac>b<DC> <ai>r<di>\n"); }, 1,
        Join({kReady, kCodeTable, ToBytes("Total "), {0x1B, 0x45, 0x01}, ToBytes("R$ 10"), {0x1B, 0x45, 0x00},
              ToBytes(" "), {0x1D, 0x21, 0x01}, {0x1D, 0x21, 0x11}, ToBytes("X"), {0x1D, 0x21, 0x00}, ToBytes("y "),
              {0x1B, 0x2D, 0x01}, ToBytes("u"), {0x1B, 0x2D, 0x00}, ToBytes(" "), {0x1B, 0x4D, 0x01}, ToBytes("b"),

@@ -83,6 +83,14 @@ int main(int argc, char** argv) {
   options.outDir = folder + "/jobs";
   options.controlFile = folder + "/control";
   options.keepHistory = true;
+  // The first job loads the fonts, which takes longer than rendering itself; done before
+  // listening, the printer closes a dropped connection as soon as its job is drawn, and
+  // a test that drops the connection midway finds the library still sending.
+  vprinter::PrinterOptions warmUp;
+  warmUp.paperWidth = options.paperWidth;
+  static const char kText[] = "\x1b!\x01warm up\n\x1b!\x00warm up\n";  // font B, then font A
+  vprinter::RenderStream(std::vector<std::uint8_t>(kText, kText + sizeof kText - 1), warmUp);
+
   vprinter::VirtualPrinter printer(options);
   std::string error;
   if (!printer.listenTcp(address, port, &error)) {

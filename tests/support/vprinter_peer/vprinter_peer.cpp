@@ -62,7 +62,9 @@ VprinterPeer::VprinterPeer(std::string address, const PeerSettings& settings)
     : address_(std::move(address)), folder_(NewFolder()) {
   ReplaceFile(file("control"), ControlText(settings));
   const std::string native = NativePath(folder_);
-  const NativeRun run = RunNativeScript(ShellQuote(VPRINTER_PEER_HOST) + " " + ShellQuote(address_) + " 9100 " +
+  const NativeRun run = RunNativeScript("[ -x " + ShellQuote(VPRINTER_PEER_HOST) +
+                                        " ] || { echo 'not built (the native build makes it)'; exit 1; }\n" +
+                                        ShellQuote(VPRINTER_PEER_HOST) + " " + ShellQuote(address_) + " 9100 " +
                                         ShellQuote(native) + " </dev/null >" + ShellQuote(native + "/host.log") +
                                         " 2>&1 &\necho $! >" + ShellQuote(native + "/pid"));
   if (run.status != 0) {
