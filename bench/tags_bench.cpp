@@ -6,9 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,10 +35,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s RECEIPT.txt [iterations]\n", argv[0]);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  const std::string receipt = whole.str();
+  std::string receipt;
+  if (std::FILE* in = std::fopen(argv[1], "rb")) {
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) receipt.append(chunk, n);
+    std::fclose(in);
+  }
   if (receipt.empty()) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
@@ -70,8 +69,9 @@ int main(int argc, char** argv) {
       iterations);
   const double copyUs = MedianMicroseconds(
       [&] {
-        std::vector<uint8_t> out(text4096.begin(), text4096.end());
-        sink += out[out.size() / 2];
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text4096.data());
+        std::vector<uint8_t> out(bytes, bytes + text4096.size());
+        if (!out.empty()) sink += out.back();
       },
       iterations);
   std::vector<uint8_t> out;

@@ -51,7 +51,7 @@ TEST_F(FrameTest, ALongArgumentLineIsCutToTheFormatBuffer) {
   EnableLog();
   const std::string text(20000, 'x');
   ImprimeTextoTag(text.c_str());
-  const std::vector<std::string> lines = NewLines();
+  const std::vector<std::string> lines = CallLogOnly(NewLines());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].size(), static_cast<size_t>(kFormatBufferSize - 1));
   EXPECT_EQ(lines[1], "HLI {\"" + std::string(kFormatBufferSize - 1 - 6, 'x'));

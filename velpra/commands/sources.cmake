@@ -4,7 +4,6 @@ list(APPEND VELPRA_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/barcodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bmp_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pending_work.cpp
   ${CMAKE_CURRENT_LIST_DIR}/send.cpp
   ${CMAKE_CURRENT_LIST_DIR}/status.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp

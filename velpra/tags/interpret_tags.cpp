@@ -14,7 +14,10 @@ namespace {
 // they start is kept, and a content is taken from the text when its closing tag comes.
 struct Scan {
   std::string_view text;
+  // The output area is sized ahead and filled through `used`; it grows by doubling when a
+  // text needs more, and is cut to what was written at the end.
   std::vector<uint8_t>& out;
+  size_t used = 0;
   size_t position = 0;
   uint8_t printMode = 0;
   bool suppress = false;
@@ -29,8 +32,21 @@ struct Scan {
   std::string_view moduleSize = {};  // kept for every later QR Code symbol of the text
   std::string_view correction = {};
 
-  void Append(std::string_view bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
-  void Append(std::initializer_list<uint8_t> bytes) { out.insert(out.end(), bytes); }
+  void Room(size_t more) {
+    if (out.size() - used < more) out.resize(std::max(out.size() * 2, used + more));
+  }
+  void Append(const void* bytes, size_t count) {
+    if (count == 0) return;
+    Room(count);
+    std::memcpy(out.data() + used, bytes, count);
+    used += count;
+  }
+  void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
+  void Append(std::initializer_list<uint8_t> bytes) { Append(bytes.begin(), bytes.size()); }
+  void Byte(uint8_t b) {
+    Room(1);
+    out[used++] = b;
+  }
 
   // The text between a start position and the `<` of a closing tag.
   std::string_view Content(size_t start, size_t closingTagStart) const {
@@ -175,7 +191,11 @@ void Carry(Scan& s, const TagRow& row, size_t tagStart) {
       s.suppress = false;
       const std::string_view path = s.Content(s.pathStart, tagStart);
       s.pathStart = 0;
-      if (!path.empty() && path.size() <= kMaxImagePath) AppendBmpFileCommands(std::string(path).c_str(), s.out);
+      if (!path.empty() && path.size() <= kMaxImagePath) {
+        s.out.resize(s.used);
+        AppendBmpFileCommands(std::string(path).c_str(), s.out);
+        s.used = s.out.size();
+      }
       break;
     }
     case TagAction::LineSpacingClose: {
@@ -193,31 +213,34 @@ void Carry(Scan& s, const TagRow& row, size_t tagStart) {
 void InterpretTags(std::string_view text, std::vector<uint8_t>& out) {
   const size_t end = text.find('\0');
   if (end != std::string_view::npos) text = text.substr(0, end);
-  out.reserve(out.size() + std::max(kInitialOutputSize, text.size()));
 
   Scan s{text, out};
+  s.used = out.size();
+  out.resize(s.used + std::max(kInitialOutputSize, text.size() + text.size() / 4));
   const char* const base = text.data();
   const size_t size = text.size();
   while (s.position < size) {
     // Characters up to the next `<` go out in one piece.
     const void* lt = std::memchr(base + s.position, '<', size - s.position);
     const size_t tagStart = lt ? static_cast<size_t>(static_cast<const char*>(lt) - base) : size;
-    if (!s.suppress) s.Append(text.substr(s.position, tagStart - s.position));
+    if (!s.suppress) s.Append(base + s.position, tagStart - s.position);
     s.position = tagStart;
     if (tagStart == size) break;
 
     // A tag ends at the first `>` within its 32 characters. A `<` without one is no tag:
     // it is an ordinary character, and the scan goes on right after it.
-    const size_t window = std::min(kMaxTagLength, size - tagStart) - 1;
-    const void* gt = std::memchr(base + tagStart + 1, '>', window);
-    if (!gt) {
-      if (!s.suppress) s.Append({'<'});
+    const size_t limit = tagStart + std::min(kMaxTagLength, size - tagStart);
+    size_t gt = tagStart + 1;
+    while (gt < limit && base[gt] != '>') ++gt;
+    if (gt == limit) {
+      if (!s.suppress) s.Byte('<');
       ++s.position;
       continue;
     }
-    s.position = static_cast<size_t>(static_cast<const char*>(gt) - base) + 1;
+    s.position = gt + 1;
     if (const TagRow* row = FindTag(text.substr(tagStart, s.position - tagStart))) Carry(s, *row, tagStart);
   }
+  out.resize(s.used);
 }
 
 }  // namespace velpra

@@ -21,7 +21,8 @@ constexpr size_t kInitialOutputSize = 5120;
 
 // Appends the bytes of `text` to `out`. The text ends at its first zero byte, as the
 // zero-terminated text of ImprimeTextoTag does. Every state of the markup starts fresh in
-// each call. Throws std::bad_alloc only when the output cannot grow.
+// each call. Throws std::bad_alloc only when the output cannot grow; `out` then holds no
+// useful bytes.
 void InterpretTags(std::string_view text, std::vector<uint8_t>& out);
 
 }  // namespace velpra

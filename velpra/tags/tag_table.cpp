@@ -116,15 +116,17 @@ constexpr TagRow kRows[] = {
 
 constexpr size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
-// Open addressing over a table with at least twice as many slots as rows, so a lookup
-// usually costs one hash of a short string and one comparison.
+// Open addressing over a table with at least twice as many slots as rows. The hash looks
+// at the length and three letters only, so a lookup costs a few instructions and usually
+// one comparison; every tag of the table is at least three characters long.
 constexpr size_t kSlots = 256;
 static_assert(kRowCount * 2 <= kSlots, "the tag index needs more slots");
 
-constexpr uint32_t Hash(std::string_view s) {
-  uint32_t h = 2166136261u;
-  for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h;
+constexpr size_t Hash(std::string_view s) {
+  const size_t n = s.size();
+  return ((n * 37) ^ (static_cast<uint8_t>(s[1]) * 31u) ^ (static_cast<uint8_t>(s[2]) * 7u) ^
+          (static_cast<uint8_t>(s[n - 2]) * 3u)) %
+         kSlots;
 }
 
 struct Index {
@@ -132,7 +134,7 @@ struct Index {
   constexpr Index() {
     for (auto& s : slot) s = -1;
     for (size_t row = 0; row < kRowCount; ++row) {
-      size_t i = Hash(kRows[row].text) % kSlots;
+      size_t i = Hash(kRows[row].text);
       while (slot[i] >= 0) i = (i + 1) % kSlots;
       slot[i] = static_cast<int16_t>(row);
     }
@@ -141,13 +143,22 @@ struct Index {
 
 constexpr Index kIndex;
 
+bool Same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const TagRow* FindTag(std::string_view tag) {
-  for (size_t i = Hash(tag) % kSlots;; i = (i + 1) % kSlots) {
+  if (tag.size() < 3) return nullptr;
+  for (size_t i = Hash(tag);; i = (i + 1) % kSlots) {
     const int16_t row = kIndex.slot[i];
     if (row < 0) return nullptr;
-    if (kRows[row].text == tag) return &kRows[row];
+    if (Same(kRows[row].text, tag)) return &kRows[row];
   }
 }
 
