@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -108,7 +109,10 @@ int main(int argc, char** argv) {
     std::fclose(f);
 
     // The reader alone, then the whole replay (no files written, so the disk does not count).
+    // CPU time beside the wall clock: on a shared machine the wall clock also counts the
+    // time other processes held the cores.
     auto start = std::chrono::steady_clock::now();
+    std::clock_t cpuStart = std::clock();
     std::uint64_t dumped = 0;
     {
         velpra::replay::DayLogSink sink;
@@ -125,6 +129,8 @@ int main(int argc, char** argv) {
         reader.finish();
     }
     const double readOnly = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double readOnlyCpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    cpuStart = std::clock();
 
     velpra::replay::ReplayReport report;
     std::string error;
@@ -132,16 +138,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    const double replayCpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     std::remove(path.c_str());
     const double mb = static_cast<double>(traffic) / 1e6;
     const velpra::replay::ReplayTimes& t = report.times;
     std::printf("day file: %.1f MB of text, %.1f MB of traffic in %d receipts (%llu bytes read back)\n", fileMb, mb,
                 receipts, static_cast<unsigned long long>(dumped));
-    std::printf("reading alone:        %6.2f s  %7.1f MB/s of traffic\n", readOnly, mb / readOnly);
-    std::printf("whole replay:         %6.2f s  %7.1f MB/s, %d jobs\n", t.total, mb / t.total, report.jobsWritten);
+    const double parseDecode = t.parse() + t.decode;
+    std::printf("reading alone:        %6.2f s  %7.1f MB/s of traffic; CPU %6.2f s, %7.1f MB/s\n", readOnly,
+                mb / readOnly, readOnlyCpu, mb / readOnlyCpu);
+    std::printf("whole replay:         %6.2f s  %7.1f MB/s, %d jobs; CPU %6.2f s, %7.1f MB/s\n", t.total,
+                mb / t.total, report.jobsWritten, replayCpu, mb / replayCpu);
     std::printf("  parsing             %6.2f s  %5.1f %%\n", t.parse(), 100 * t.parse() / t.total);
     std::printf("  decoding            %6.2f s  %5.1f %%\n", t.decode, 100 * t.decode / t.total);
     std::printf("  drawing             %6.2f s  %5.1f %%\n", t.draw, 100 * t.draw / t.total);
-    std::printf("parsing and decoding: %7.1f MB/s of traffic (aim: 50)\n", mb / (t.parse() + t.decode));
+    std::printf("parsing and decoding: %7.1f MB/s of traffic by the wall clock, %.1f MB/s by CPU time "
+                "(their share of the CPU time) (aim: 50)\n",
+                mb / parseDecode, mb / (parseDecode / t.total * replayCpu));
     return report.problems.empty() ? 0 : 1;
 }

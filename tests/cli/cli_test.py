@@ -31,10 +31,11 @@ class Printer:
 
     def __init__(self, host, folder, *flags):
         self.out = os.path.join(folder, "printer-" + host)
-        self.proc = subprocess.Popen([ARGS.vprinter, "--listen", host + ":9100", "--out", self.out, *flags],
+        where = ["--listen", host + ":9100"] if host else []
+        self.proc = subprocess.Popen([ARGS.vprinter, *where, "--out", self.out, *flags],
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         line = self.proc.stdout.readline()
-        if "listening on" not in line:
+        if "listening on" not in line and "serial line" not in line:
             self.stop()
             raise RuntimeError("the virtual printer did not start: " + line)
 
@@ -138,16 +139,15 @@ class CliTest(unittest.TestCase):
         received = b"".join(j[0] for j in jobs)
         self.assertEqual(received, b"\x10\x04\x02" + content)  # after IniciaPorta's status probe
 
-    def test_text_turns_attribute_codes_into_commands_and_splits_long_files(self):
+    def test_text_turns_attribute_codes_into_commands_and_prints_long_files_whole(self):
         p = self.printer()
         text = b"<AN>Total<DN> 12,00\n" + b"".join(b"line %04d of a long text\n" % i for i in range(150))
         rc, out, err = self.velpra("text", self.host, to_tool_path(self.file("t.txt", text)))
         self.assertEqual(rc, 0, out + err)
-        self.assertIn("in 2 calls", out)
         received = b"".join(j[0] for j in p.jobs(1))
         self.assertIn(b"\x1bE\x01Total\x1bE\x00 12,00\n", received)
         self.assertIn(b"line 0149 of a long text\n", received)
-        self.assertEqual(received.count(b"\x1bt\x10"), 2)  # each call selects the code page
+        self.assertEqual(received.count(b"\x1bt\x10"), 1)  # one call: one code page selection
 
     def test_print_sends_tagged_text(self):
         p = self.printer()
@@ -167,6 +167,34 @@ class CliTest(unittest.TestCase):
             self.assertIn(op, ops)
         drawn = [e for e in events if e["op"] in ("barcode", "qr_print", "pdf417_print") and "drawn" in e]
         self.assertGreaterEqual(len(drawn), 11, [e.get("note") for e in events if e["op"] == "barcode"])
+
+    def test_a_com_port_opens_at_the_given_speed(self):
+        # The virtual printer's pseudo-terminal is COM13: under Wine a link in the prefix's
+        # dosdevices, natively the library's serial folder.
+        if ARGS.wine:
+            link = os.path.join(os.environ["VELPRA_WINEPREFIX"], "dosdevices", "com13")
+            env = None
+        else:
+            link = os.path.join(self.folder, "com13")
+            env = dict(os.environ, VELPRA_SERIAL_DIR=self.folder)
+        p = Printer("", self.folder, "--serial", "--link", link)
+        self.printers.append(p)
+        command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.cli]
+        r = subprocess.run(command + ["status", "COM13", "--baud", "19200"], capture_output=True, text=True, env=env,
+                           timeout=60)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn("state:   ready", r.stdout)
+        r = subprocess.run(command + ["raw", "COM13", to_tool_path(self.file("s.bin", b"serial\n\x1dV\x01"))],
+                           capture_output=True, text=True, env=env, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        if ARGS.wine:
+            # Natively the serial transport's purge before each write (TCIOFLUSH) also drops
+            # what the pseudo-terminal's reader has not taken yet, so the data of one write
+            # followed at once by another can vanish; there the data is not checked.
+            self.assertIn(b"serial\n\x1dV\x01", b"".join(j[0] for j in p.jobs(1)))
+        r = subprocess.run(command + ["status", "COM13", "--baud", "fast"], capture_output=True, text=True, env=env)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("--baud takes a line speed", r.stderr)
 
     def test_a_missing_file_is_reported_before_the_port_is_opened(self):
         for command in ("print", "text", "raw"):
@@ -217,27 +245,38 @@ class CliTest(unittest.TestCase):
         self.assertEqual(len(printed), 3)
         day = glob.glob(os.path.join(logs, "tvlog_*.txt"))
         self.assertEqual(len(day), 1, os.listdir(logs))
+        replay = [ARGS.cli]
         if ARGS.wine:
             rc, out, err = self.velpra("replay", to_tool_path(day[0]), to_tool_path(self.folder))
             self.assertEqual(rc, 2)
             self.assertIn("use the Linux build", err)
-            return
+            # The Linux tool reads the day file the Windows library wrote (CR LF lines).
+            with open(day[0], "rb") as f:
+                self.assertIn(b"\r\n", f.read())
+            replay = [ARGS.native_cli]
         archive = day[0][:-4] + ".zip"
         with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
             z.write(day[0], os.path.basename(day[0]))
         for log in (day[0], archive):
             with self.subTest(log=os.path.basename(log)):
                 out_dir = os.path.join(self.folder, "replay-" + os.path.basename(log))
-                rc, out, err = self.velpra("replay", log, out_dir)
-                self.assertEqual(rc, 0, out + err)
-                self.assertIn("3 jobs written", out)
+                r = subprocess.run(replay + ["replay", log, out_dir], capture_output=True, text=True, timeout=60)
+                self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+                self.assertIn("3 jobs written", r.stdout)
                 replayed = sorted(glob.glob(os.path.join(out_dir, "*.bin")))
                 self.assertEqual(len(replayed), 3)
-                for (data, _, stem), path in zip(printed, replayed):
+                answered = 0
+                for (data, events, stem), path in zip(printed, replayed):
                     with open(path, "rb") as f:
                         self.assertEqual(f.read(), data)
+                    with open(path[:-4] + ".json") as f:
+                        replies = [e["reply"] for e in json.load(f)["events"] if e["op"] == "status_request"]
+                    # The replies the log shows are the ones the printer sent.
+                    self.assertEqual(replies, [e["reply"] for e in events["events"] if e["op"] == "status_request"])
+                    answered += replies.count("0x12")
                     with open(path[:-4] + ".png", "rb") as a, open(stem + ".png", "rb") as b:
                         self.assertEqual(a.read(), b.read(), path)
+                self.assertGreater(answered, 10)  # the probes and every ready check of the test page
 
     def test_replay_of_a_damaged_log_names_the_lines_and_keeps_the_rest(self):
         if ARGS.wine:
@@ -268,6 +307,9 @@ class CliTest(unittest.TestCase):
         self.assertEqual(rc, 3, out + err)
         rc, out, err = self.velpra("replay", "--from", "25:00", path, out_dir)
         self.assertEqual(rc, 2, out + err)
+        rc, out, err = self.velpra("replay", path, os.path.join(path, "out"))  # a folder inside a file
+        self.assertEqual(rc, 7, out + err)
+        self.assertIn("not a folder that can be written", err)
 
 
 def main():
@@ -276,6 +318,7 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--vprinter", required=True)
     parser.add_argument("--wine", default="")
+    parser.add_argument("--native-cli", default="", help="the Linux velpra, for replaying the Wine run's logs")
     parser.add_argument("--net", type=int, required=True)
     parser.add_argument("--results", default="")
     ARGS, rest = parser.parse_known_args()

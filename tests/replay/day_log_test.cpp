@@ -29,6 +29,9 @@ Seen Read(const std::string& text, std::size_t piece = 0) {
         seen.sent.push_back(b);
         seen.sentAt.push_back(p);
     };
+    sink.received = [&](const LogPlace& p, const std::vector<std::uint8_t>& b) {
+        seen.order.push_back("received@" + std::to_string(p.line) + "=" + std::to_string(b.at(0)));
+    };
     sink.gap = [&](std::uint64_t line, const std::string&) { seen.order.push_back("gap@" + std::to_string(line)); };
     sink.problem = [&](std::uint64_t line, const std::string& why) {
         seen.problems.push_back(std::to_string(line) + ": " + why);
@@ -70,7 +73,8 @@ TEST(DayLog, EntriesAndDumpsComeBackInFileOrderWhateverTheLineEndsAndPieces) {
             SCOPED_TRACE("pieces of " + std::to_string(piece) + (end.size() == 2 ? ", CR LF" : ", LF"));
             const Seen seen = Read(log.text(end), piece);
             EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
-            const std::vector<std::string> order = {"connect@4", "sent@6", "sent@" + std::to_string(log.lineOf("LLO", 7)),
+            const std::vector<std::string> order = {"connect@4", "sent@6", "received@" + std::to_string(log.lineOf("LLI")) + "=18",
+                                                    "sent@" + std::to_string(log.lineOf("LLO", 7)),
                                                     "close@" + std::to_string(log.lineOf("FechaPorta"))};
             EXPECT_EQ(seen.order, order);
             ASSERT_EQ(seen.sent.size(), 2u);
@@ -138,6 +142,16 @@ TEST(DayLog, AFileEndingInsideARowKeepsTheRowsBefore) {
     EXPECT_EQ(seen.order.back(), "gap@6");
     ASSERT_EQ(seen.problems.size(), 1u);
     EXPECT_NE(seen.problems[0].find("cut short"), std::string::npos);
+}
+
+TEST(DayLog, AnEndlessLineIsSkippedWithoutBeingHeld) {
+    const std::string text = std::string(17u << 20, 'x') + "\n" + Session().text();
+    const Seen seen = Read(text, 1u << 20);
+    ASSERT_EQ(seen.problems.size(), 1u);
+    EXPECT_EQ(seen.problems[0], "1: a line longer than 16777216 bytes; skipped");
+    ASSERT_EQ(seen.sent.size(), 2u);
+    EXPECT_EQ(seen.sent[0], AllBytes());
+    EXPECT_EQ(seen.sentAt[0].line, 7u);  // line numbers still count the skipped line
 }
 
 TEST(DayLog, ClockTimes) {

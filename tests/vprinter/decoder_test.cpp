@@ -110,6 +110,13 @@ TEST(DecoderBoundaries, CommandsEndWhereAPrinterEndsThem) {
          Stream().raw({0x1D, '(', 'L', 12, 0, 48, 112, 48, 1, 1, 49, 16, 0, 2, 0, 0xFF, 0xFF}), "dropped:17"},
         {"status requests with their number", Stream().raw({0x10, 0x04, 1, 0x10, 0x04, 9}),
          "status_request:3 status_request:3"},
+        {"ESC * in 8-dot mode takes a byte a column, in 24-dot mode three",
+         Stream().raw({0x1B, '*', 1, 2, 0, 0x0A, 0x1B}).raw({0x1B, '*', 33, 1, 0, 0x1B, 0x0A, 0}).text("x"),
+         "bit_image:7 bit_image:8 text:1=x"},
+        {"GS * takes x * y * 8 bytes; GS / one", Stream().raw({0x1D, '*', 1, 2}).raw(Bytes(16, 0x1D)).raw({0x1D, '/', 3}),
+         "download_image_store:20 download_image_print:3"},
+        {"GS * taller than 48 bytes a column is dropped whole", Stream().raw({0x1D, '*', 1, 49}).raw(Bytes(392, 0x41)).text("y"),
+         "dropped:396 text:1=y"},
         {"CR, FF, HT and LF", Stream().raw({0x0D, 0x0C, 0x09, 0x0A}),
          "carriage_return:1 form_feed:1 tab:1 line_feed:1"},
     };

@@ -28,6 +28,7 @@ struct Invocation {
     std::string logFolder;          // --log
     std::string from, to;           // replay --from / --to
     int width = 576;                // replay --width
+    int baud = 9600;                // --baud, for COM ports
 };
 
 int RunStatus(const Invocation& inv);
@@ -38,9 +39,11 @@ int RunTestPage(const Invocation& inv);
 int RunQrFile(const Invocation& inv);
 int RunReplay(const Invocation& inv);    // only in the Linux build
 
-// Opens the port and checks that a printer answers; kOk, kNoPrinter or kSilentPrinter, with
-// a message on the standard error.
-int OpenPrinter(const std::string& port);
+// Opens the port (a COM port at --baud) and checks that a printer answers; kOk, kNoPrinter
+// or kSilentPrinter, with a message on the standard error.
+int OpenPrinter(const Invocation& inv);
+// Closes the port after printing and returns `code`.
+int ClosePrinter(const Invocation& inv, int code);
 
 // Reads a whole file; false with a message when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error);

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,7 +29,6 @@ const Command kCommands[] = {
      "Exit code: 0 printed, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not printed.\n"},
     {"text", 2, RunText, "velpra text PORT FILE",
      "Prints FILE with ImprimeTexto: attribute codes <AN>, <DN>, <AS>... switch styles.\n"
-     "Longer files go out in pieces of whole lines, at most 2048 bytes each.\n"
      "Exit code: 0 printed, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not printed.\n"},
     {"raw", 2, RunRaw, "velpra raw PORT FILE",
      "Sends the bytes of FILE to the printer unchanged with ComandoTX.\n"
@@ -51,12 +51,15 @@ void PrintUsage(std::FILE* to) {
     std::fputs("velpra: try a receipt printer through the Velpra library, or redraw its logs.\n\nCommands:\n", to);
     for (const Command& c : kCommands) std::fprintf(to, "  %s\n", c.usage);
     std::fputs("\nEvery command takes --log FOLDER (switch the library's day log on, into FOLDER)\n"
-               "and --help. PORT is what IniciaPorta takes: COM1:9600, USB or an IPv4 address.\n",
+               "and --help. PORT is what IniciaPorta takes: COM1 (at --baud N, 9600 unless given),\n"
+               "USB or an IPv4 address.\n",
                to);
 }
 
+bool TakesPort(const Command& c) { return std::strstr(c.usage, "PORT") != nullptr; }
+
 void PrintHelp(const Command& c) {
-    std::printf("usage: %s [--log FOLDER]\n\n%s", c.usage, c.help);
+    std::printf("usage: %s [--log FOLDER]%s\n\n%s", c.usage, TakesPort(c) ? " [--baud N]" : "", c.help);
 }
 
 int Main(int argc, char** argv) {
@@ -95,6 +98,16 @@ int Main(int argc, char** argv) {
         }
         if (a == "--log") {
             if (!value(inv.logFolder)) return kUsage;
+        } else if (a == "--baud" && TakesPort(*command)) {
+            std::string b;
+            if (!value(b)) return kUsage;
+            char* end = nullptr;
+            const long baud = std::strtol(b.c_str(), &end, 10);
+            if (end == b.c_str() || *end != '\0' || baud <= 0 || baud > 1000000) {
+                std::fprintf(stderr, "velpra %s: --baud takes a line speed such as 9600, not '%s'\n", name.c_str(), b.c_str());
+                return kUsage;
+            }
+            inv.baud = static_cast<int>(baud);
         } else if (name == "replay" && (a == "--from" || a == "--to")) {
             if (!value(a == "--from" ? inv.from : inv.to)) return kUsage;
         } else if (name == "replay" && a == "--width") {

@@ -10,8 +10,8 @@ namespace {
 
 // Files larger than this are refused rather than read into memory; no receipt comes near.
 constexpr long kMaxFileBytes = 64L << 20;
-// ImprimeTexto converts at most this many bytes in one call.
-constexpr std::size_t kTextPiece = 2048;
+
+bool IsComPort(const std::string& port) { return port.compare(0, 3, "COM") == 0 || port.compare(0, 3, "com") == 0; }
 
 int Finish(int code) {
     FechaPorta();
@@ -37,7 +37,10 @@ const char* PaperWords(unsigned block1) {
 
 // A failed IniciaPorta leaves the connection open when the printer only failed to answer,
 // so FechaPorta then tells a silent printer from a missing one.
-int OpenPrinter(const std::string& port) {
+int OpenPrinter(const Invocation& inv) {
+    const std::string& port = inv.args[0];
+    // The library opens a COM port only at a speed stored beforehand.
+    if (IsComPort(port)) ConfiguraTaxaSerial(inv.baud);
     if (IniciaPorta(port.c_str()) == 1) return kOk;
     if (FechaPorta() == 1) {
         std::fprintf(stderr, "velpra: %s opened, but the printer did not answer the status request\n", port.c_str());
@@ -45,6 +48,13 @@ int OpenPrinter(const std::string& port) {
     }
     std::fprintf(stderr, "velpra: no printer at %s: the port could not be opened\n", port.c_str());
     return kNoPrinter;
+}
+
+// Closing a serial port purges what the line has not sent yet. A status request goes out
+// behind the data and its answer comes back only once the printer has read all of it.
+int ClosePrinter(const Invocation& inv, int code) {
+    if (IsComPort(inv.args[0])) Le_Status_Gaveta();
+    return Finish(code);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
@@ -75,7 +85,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 
 int RunStatus(const Invocation& inv) {
     const std::string& port = inv.args[0];
-    const int open = OpenPrinter(port);
+    const int open = OpenPrinter(inv);
     if (open != kOk) return open;
     const int status = Le_Status();
     const int drawer = Le_Status_Gaveta();
@@ -114,14 +124,14 @@ int RunPrint(const Invocation& inv) {
                      inv.args[1].c_str());
         return kInputFile;
     }
-    if (int code = OpenPrinter(inv.args[0])) return code;
+    if (int code = OpenPrinter(inv)) return code;
     const int result = ImprimeTextoTag(text.c_str());
     if (result != 1) {
         std::fprintf(stderr, "velpra: not printed (ImprimeTextoTag returned %d)\n", result);
         return Finish(kNotPrinted);
     }
     std::printf("printed %zu bytes of tagged text from %s\n", text.size(), inv.args[1].c_str());
-    return Finish(kOk);
+    return ClosePrinter(inv, kOk);
 }
 
 int RunText(const Invocation& inv) {
@@ -132,42 +142,28 @@ int RunText(const Invocation& inv) {
                      inv.args[1].c_str());
         return kInputFile;
     }
-    if (int code = OpenPrinter(inv.args[0])) return code;
-    // Pieces end after a line feed, so that no attribute code is split; a line longer
-    // than a piece is cut where the piece is full.
-    std::size_t pos = 0;
-    int pieces = 0;
-    while (pos < text.size()) {
-        std::size_t end = std::min(text.size(), pos + kTextPiece);
-        if (end < text.size()) {
-            const std::size_t nl = text.rfind('\n', end - 1);
-            if (nl != std::string::npos && nl >= pos) end = nl + 1;
-        }
-        const std::string piece = text.substr(pos, end - pos);
-        const int result = ImprimeTexto(piece.c_str());
-        if (result != 1) {
-            std::fprintf(stderr, "velpra: not printed from byte %zu on (ImprimeTexto returned %d)\n", pos, result);
-            return Finish(kNotPrinted);
-        }
-        ++pieces;
-        pos = end;
+    if (int code = OpenPrinter(inv)) return code;
+    // The library prints a text of any length whole, in one ready check.
+    const int result = ImprimeTexto(text.c_str());
+    if (result != 1) {
+        std::fprintf(stderr, "velpra: not printed (ImprimeTexto returned %d)\n", result);
+        return Finish(kNotPrinted);
     }
-    std::printf("printed %zu bytes of text from %s in %d call%s\n", text.size(), inv.args[1].c_str(), pieces,
-                pieces == 1 ? "" : "s");
-    return Finish(kOk);
+    std::printf("printed %zu bytes of text from %s\n", text.size(), inv.args[1].c_str());
+    return ClosePrinter(inv, kOk);
 }
 
 int RunRaw(const Invocation& inv) {
     std::string bytes;
     if (int code = ReadInput(inv.args[1], bytes)) return code;
-    if (int code = OpenPrinter(inv.args[0])) return code;
+    if (int code = OpenPrinter(inv)) return code;
     const int result = ComandoTX(bytes.data(), static_cast<int>(bytes.size()));
     if (result != 1) {
         std::fprintf(stderr, "velpra: not sent (ComandoTX returned %d)\n", result);
         return Finish(kNotPrinted);
     }
     std::printf("sent %zu bytes from %s\n", bytes.size(), inv.args[1].c_str());
-    return Finish(kOk);
+    return ClosePrinter(inv, kOk);
 }
 
 int RunQrFile(const Invocation& inv) {

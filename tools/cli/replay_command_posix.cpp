@@ -88,6 +88,8 @@ int RunReplay(const Invocation& inv) {
     if (report.jobsOutside > 0) std::printf("; %d outside the window", report.jobsOutside);
     std::printf("\n");
     for (const std::string& problem : report.problems) std::fprintf(stderr, "velpra replay: %s\n", problem.c_str());
+    for (const std::string& failed : report.writeErrors) std::fprintf(stderr, "velpra replay: %s\n", failed.c_str());
+    if (!report.writeErrors.empty()) return kOutputFile;
     if (!report.problems.empty()) {
         std::fprintf(stderr, "velpra replay: %zu damaged line%s skipped; the jobs around them were written\n",
                      report.problems.size(), report.problems.size() == 1 ? "" : "s");

@@ -54,7 +54,7 @@ const Part kParts[] = {
 
 int RunTestPage(const Invocation& inv) {
     const std::string& port = inv.args[0];
-    if (int code = OpenPrinter(port)) return code;
+    if (int code = OpenPrinter(inv)) return code;
     int failures = 0;
     auto check = [&](const char* what, int result, bool optional = false) {
         if (result == 1 || (optional && result == -1)) {
@@ -88,7 +88,7 @@ int RunTestPage(const Invocation& inv) {
     check("label", ImprimeTexto("Image\n"));
     check("image", ComandoTX(image.data(), static_cast<int>(image.size())));
     check("cut", AcionaGuilhotina(0));
-    FechaPorta();
+    ClosePrinter(inv, kOk);
     if (failures > 0) {
         std::fprintf(stderr, "velpra: %d part%s of the test page not printed\n", failures, failures == 1 ? "" : "s");
         return kNotPrinted;

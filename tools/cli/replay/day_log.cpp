@@ -9,6 +9,8 @@ constexpr int kRowBytes = 16;
 constexpr std::size_t kCellsWidth = 3 * kRowBytes;
 constexpr char kHeader[] = "Arquivo criado em ";
 constexpr char kMoreNotShown[] = "\t... ";
+// The longest line kept: far above any entry (a caller's text of a few kilobytes).
+constexpr std::size_t kMaxLine = 16u << 20;
 
 // Hex digit values, -1 for anything else; the dumps use upper case only.
 struct HexTable {
@@ -66,10 +68,19 @@ void DayLogReader::feed(const char* data, std::size_t size) {
     while (data < end) {
         const char* nl = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
         if (nl == nullptr) {
-            partial_.append(data, end);
+            if (!overlong_ && partial_.size() + static_cast<std::size_t>(end - data) > kMaxLine) {
+                // No line of the log comes near this; the file is not a log here.
+                sink_.problem(line_ + 1, "a line longer than " + std::to_string(kMaxLine) + " bytes; skipped");
+                overlong_ = true;
+                partial_.clear();
+            }
+            if (!overlong_) partial_.append(data, end);
             return;
         }
-        if (!partial_.empty()) {
+        if (overlong_) {
+            ++line_;
+            overlong_ = false;
+        } else if (!partial_.empty()) {
             partial_.append(data, nl);
             onLine(partial_.data(), partial_.size());
             partial_.clear();
@@ -81,7 +92,10 @@ void DayLogReader::feed(const char* data, std::size_t size) {
 }
 
 void DayLogReader::finish() {
-    if (!partial_.empty()) {
+    if (overlong_) {
+        ++line_;
+        overlong_ = false;
+    } else if (!partial_.empty()) {
         onLine(partial_.data(), partial_.size());
         partial_.clear();
     }
@@ -210,7 +224,10 @@ void DayLogReader::endDump() {
     if (state_ != State::Dump && state_ != State::DumpBroken) return;
     const bool broken = state_ == State::DumpBroken;
     state_ = State::Idle;
-    if (!dumpIsSent_) return;
+    if (!dumpIsSent_) {
+        if (!broken && !dump_.empty() && sink_.received) sink_.received(dumpPlace_, dump_);
+        return;
+    }
     if (!dump_.empty() && sink_.sent) sink_.sent(dumpPlace_, dump_);
     if (broken && sink_.gap) sink_.gap(dumpPlace_.line, "the LLO dump of line " + std::to_string(dumpPlace_.line) +
                                                             " is damaged: bytes after its first " +

@@ -28,6 +28,8 @@ struct DayLogSink {
     std::function<void(const LogPlace&)> close;
     // A complete LLO dump (or its rows before a damaged one).
     std::function<void(const LogPlace&, const std::vector<std::uint8_t>& bytes)> sent;
+    // A complete LLI dump: bytes the printer sent back (optional).
+    std::function<void(const LogPlace&, const std::vector<std::uint8_t>& bytes)> received;
     // Bytes are missing from the stream after the last dump handed to `sent`.
     std::function<void(std::uint64_t line, const std::string& why)> gap;
     // A line that could not be read; it is skipped.
@@ -57,6 +59,7 @@ private:
 
     DayLogSink sink_;
     std::string partial_;  // the line not yet ended by a line feed
+    bool overlong_ = false;  // inside a line too long to keep, skipped up to its end
     std::uint64_t line_ = 0;
     State state_ = State::Idle;
     bool dumpIsSent_ = false;

@@ -51,6 +51,15 @@ DayLogSink Replayer::sink() {
         connection_.clear();
     };
     sink.sent = [this](const LogPlace& place, const std::vector<std::uint8_t>& bytes) { onSent(place, bytes); };
+    // The reply the log shows after a status request is the one the printer gave.
+    sink.received = [this](const LogPlace&, const std::vector<std::uint8_t>& bytes) {
+        std::vector<vprinter::Event>& events = decoder_->events();
+        for (auto e = events.rbegin(); e != events.rend(); ++e) {
+            if (e->op != vprinter::Op::StatusRequest) continue;
+            if (e->reply < 0) e->reply = bytes[0];
+            break;
+        }
+    };
     sink.gap = [this](std::uint64_t line, const std::string& why) { onGap(line, why); };
     sink.problem = [this](std::uint64_t line, const std::string& why) {
         report_.problems.push_back("line " + std::to_string(line) + ": " + why);
@@ -173,7 +182,7 @@ void Replayer::writeJob(ReplayedJob& job) {
         bool ok = WriteBytes(job.job.binPath, job.job.bytes.data(), job.job.bytes.size(), &error);
         ok = ok && WriteBytes(job.job.jsonPath, json.data(), json.size(), &error);
         ok = ok && vprinter::WritePng(job.job.pngPath, job.job.paper, &error);
-        if (!ok) report_.problems.push_back("job " + job.name + ": " + error);
+        if (!ok) report_.writeErrors.push_back("job " + job.name + ": " + error);
         report_.times.write += Since(start);
     }
     if (options_.keepJobs) report_.jobs.push_back(std::move(job));

@@ -41,6 +41,7 @@ struct ReplayTimes {
 
 struct ReplayReport {
     std::vector<std::string> problems;  // "line 57: ...", in the order found
+    std::vector<std::string> writeErrors;  // files of a job that could not be written
     std::vector<ReplayedJob> jobs;      // with keepJobs
     int jobsWritten = 0;
     int jobsOutside = 0;                // jobs outside --from/--to

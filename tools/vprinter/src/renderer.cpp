@@ -37,6 +37,8 @@ public:
         grow(y + 1);
         bitmap_.row(y)[x] = 1;
     }
+    // A row that grow() has made exist, for drawing many dots of it at once.
+    std::uint8_t* row(int y) { return bitmap_.row(y); }
     // Makes the rows above `bottom` exist; the caller has clipped bottom to the limit.
     void grow(int bottom) {
         if (bottom <= bitmap_.height) return;
@@ -129,14 +131,17 @@ void Printer::drawCell(int x, int y, const LineCell& cell) {
     const int cw = w * cell.widthMul, ch = h * cell.heightMul;
     const int top = std::max(y, 0), bottom = std::min(y + ch, paper_.limit());
     if (top >= bottom) return;
+    const int left = std::max(x, 0) - x, right = std::min(x + cw, paper_.width()) - x;
+    if (left >= right) return;
     paper_.grow(bottom);
     for (int ry = top - y; ry < bottom - y; ++ry) {
         const std::uint8_t* src = base + (ry / cell.heightMul) * w;
         const bool underlined = !cell.reverse && cell.underline > 0 && ry >= ch - cell.underline;
-        for (int rx = 0; rx < cw; ++rx) {
-            bool dot = src[rx / cell.widthMul] != 0;
+        std::uint8_t* dst = paper_.row(y + ry) + x;
+        for (int rx = left; rx < right; ++rx) {
+            bool dot = src[cell.widthMul == 1 ? rx : rx / cell.widthMul] != 0;
             if (cell.reverse) dot = !dot;
-            if (dot || underlined) paper_.set(x + rx, y + ry);
+            if (dot || underlined) dst[rx] = 1;
         }
     }
 }
@@ -370,10 +375,11 @@ void Printer::drawBits(Event& e, const std::uint8_t* bits, int width, int height
     if (visibleRows > 0) paper_.grow(std::min(top + visibleRows * sy, paper_.limit()));
     for (int r = 0; r < visibleRows; ++r) {
         const std::uint8_t* row = bits + std::size_t(r) * std::size_t(bytesPerRow);
+        std::uint8_t* dst = sx == 1 && sy == 1 ? paper_.row(top + r) + x0 : nullptr;
         for (int c = 0; c < width && c * sx < shown; ++c) {
             if (!((row[c / 8] >> (7 - c % 8)) & 1)) continue;
-            if (sx == 1 && sy == 1) {
-                paper_.set(x0 + c, top + r);
+            if (dst != nullptr) {
+                dst[c] = 1;  // inside the paper: shown is at most its width, x0 + shown at most too
             } else {
                 paper_.fill(x0 + c * sx, top + r * sy, std::min(sx, shown - c * sx), sy);
             }
