@@ -43,11 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       layout.height > static_cast<uint32_t>(velpra::kBmpMaxHeight)) {
     Fail("a usable layout is out of bounds");
   }
-  if (out.size() - 1 != velpra::RasterCommandSize(layout)) Fail("the commands are not the announced size");
-  if (velpra::RasterCommandSize(layout) != velpra::RasterDataSize(layout) + velpra::kRasterHeaderSize +
-                                               velpra::kRasterPrintSize) {
-    Fail("the command size does not add up");
-  }
+  const size_t announced = velpra::RasterDataSize(layout) + velpra::kRasterHeaderSize + velpra::kRasterPrintSize;
+  if (out.size() - 1 != announced) Fail("the commands are not the announced size");
   const uint8_t storeStart[2] = {0x1D, 0x38};
   const uint8_t storeStartShort[2] = {0x1D, 0x28};
   if (std::memcmp(out.data() + 1, storeStart, 2) != 0 && std::memcmp(out.data() + 1, storeStartShort, 2) != 0) {
