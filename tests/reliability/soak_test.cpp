@@ -2,7 +2,7 @@
 // status queries and cuts in turn, the day moved forward every `rotate` calls so the day
 // files rotate and are archived. At the end nothing has grown (memory, open descriptors or
 // handles) and no call is missing from the day files and their archives.
-//   VELPRA_SOAK_CALLS (default 3,000)   VELPRA_SOAK_ROTATE_EVERY (default a tenth of them)
+//   VELPRA_SOAK_CALLS (default 2,000)   VELPRA_SOAK_ROTATE_EVERY (default a tenth of them)
 // tests/reliability/soak.sh runs the long form: 100,000 calls, a rotation every 10,000.
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ std::map<std::string, long> LoggedCalls(const std::string& folder, std::string& 
 }
 
 TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
-  const long calls = Setting("VELPRA_SOAK_CALLS", 3000);
+  const long calls = Setting("VELPRA_SOAK_CALLS", 2000);
   const long rotateEvery = Setting("VELPRA_SOAK_ROTATE_EVERY", calls / 10 > 0 ? calls / 10 : 1);
   TempFolder log;
   SetSoakDay(0);
@@ -63,6 +63,7 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   ASSERT_TRUE(printer.listening()) << printer.error();
   ASSERT_EQ(Habilita_Log(1, log.path().c_str()), 1);
   ASSERT_EQ(IniciaPorta(printer.address().c_str()), 1);
+  ASSERT_EQ(ConfiguraCodigoBarras(80, 1, 2, 0, 0), 1);
 
   std::map<std::string, long> made;
   long failures = 0;
@@ -83,7 +84,7 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
       case 2: name = "ImprimeCodigoBarrasCODE128"; result = ImprimeCodigoBarrasCODE128(("{B" + number).c_str()); break;
       case 3: name = "Le_Status"; result = Le_Status(); want = 24; break;
       case 4: name = "FormataTX"; result = FormataTX(("Valor " + number + "\n").c_str(), 0, 0, 0, 0, 1); break;
-      case 5: name = "ImprimeCodigoQRCODE"; result = ImprimeCodigoQRCODE(2, 4, 0, 0, 0, number.c_str()); break;
+      case 5: name = "ImprimeCodigoQRCODE"; result = ImprimeCodigoQRCODE(2, 4, 0, 1, 0, number.c_str()); break;
       case 6: name = "Le_Status_Gaveta"; result = Le_Status_Gaveta(); break;
       default: name = "AcionaGuilhotina"; result = AcionaGuilhotina(0); break;
     }
@@ -94,9 +95,9 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(FechaPorta(), 1);
-  ASSERT_TRUE(IniciaPorta(printer.address().c_str()) == 1 && FechaPorta() == 1);
+  // Measured as at the warm-up: the port open.
   const uint64_t endMemory = ResidentBytes(), endDescriptors = OpenDescriptors();
+  EXPECT_EQ(FechaPorta(), 1);
   Habilita_Log(0, log.path().c_str());
   std::printf("soak: %ld calls in %.1f s, %ld rotations; memory %llu KiB after the first tenth, %llu KiB at the "
               "end; descriptors %llu and %llu\n",

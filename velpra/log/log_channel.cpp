@@ -32,10 +32,12 @@ std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName) {
     // Read access as well, to look at the last byte: an entry cut short by a full disk
     // leaves a line without its end, and the next entry must not be glued to it.
     std::FILE* file = std::fopen(path.c_str(), "a+b");
-    if (file != nullptr && std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n') {
-      std::fseek(file, 0, SEEK_END);
-      std::fwrite("\r\n", 1, 2, file);
-    }
+    if (file == nullptr) return nullptr;
+    const bool cut = std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n';
+    // A stream that was read must be positioned before it is written (C's rule for
+    // update streams; the Windows runtime loses the writes otherwise).
+    std::fseek(file, 0, SEEK_END);
+    if (cut) std::fwrite("\r\n", 1, 2, file);
     return file;
   }
   std::FILE* file = std::fopen(path.c_str(), "ab");
