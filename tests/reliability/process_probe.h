@@ -6,7 +6,9 @@
 namespace velpra::testing {
 
 uint64_t ResidentBytes();
-// Descriptors open now (Linux: entries of /proc/self/fd); handles on Windows.
+// Descriptors open now (Linux: entries of /proc/self/fd); handles on Windows. kUncounted
+// where the system does not tell (Wine's GetProcessHandleCount gives 0).
+constexpr uint64_t kUncounted = ~0ull;
 uint64_t OpenDescriptors();
 
 }  // namespace velpra::testing

@@ -14,7 +14,7 @@ uint64_t ResidentBytes() {
 
 uint64_t OpenDescriptors() {
   DWORD count = 0;
-  if (!GetProcessHandleCount(GetCurrentProcess(), &count)) return 0;
+  if (!GetProcessHandleCount(GetCurrentProcess(), &count) || count == 0) return kUncounted;
   return count;
 }
 

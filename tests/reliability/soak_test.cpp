@@ -104,7 +104,11 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
               calls, seconds, (calls - 1) / rotateEvery, static_cast<unsigned long long>(warmMemory / 1024),
               static_cast<unsigned long long>(endMemory / 1024), static_cast<unsigned long long>(warmDescriptors),
               static_cast<unsigned long long>(endDescriptors));
-  EXPECT_EQ(endDescriptors, warmDescriptors);
+  if (warmDescriptors == kUncounted) {
+    std::printf("soak: this system does not count open handles; not compared\n");
+  } else {
+    EXPECT_EQ(endDescriptors, warmDescriptors);
+  }
   // The C runtime and the allocator keep some memory of their own; a leak of even a few
   // bytes a call would show as megabytes here.
   EXPECT_LT(endMemory, warmMemory + 4u * 1024 * 1024);
