@@ -65,7 +65,9 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
     ASSERT_TRUE(OneLife(printer.address(), folder.path(), why)) << "life " << i << ": " << why;
   }
   EXPECT_TRUE(printer.waitForClosed(cycles, std::chrono::seconds(60))) << "a connection stayed open after unload";
-  if (descriptors != kUncounted) EXPECT_EQ(OpenDescriptors(), descriptors);
+  if (descriptors != kUncounted) {
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+  }
   std::printf("load cycles: %d; descriptors %llu and %llu; memory %llu KiB and %llu KiB\n", cycles,
               static_cast<unsigned long long>(descriptors), static_cast<unsigned long long>(OpenDescriptors()),
               static_cast<unsigned long long>(memory / 1024), static_cast<unsigned long long>(ResidentBytes() / 1024));
