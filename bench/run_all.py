@@ -88,6 +88,20 @@ if out:
     if rate is not None:
         row("replay parsing and decoding", "%.1f MB/s" % rate, "none in the run", "-", "50 MB/s (absolute)", rate >= 50)
 
+# The printer commands: the caller's processor time against the time the bytes take on a
+# 115,200 bit/s line, and a silent printer's status wait against its processor time.
+out = run("commands", [os.path.join(build, "tools", "demo", "commands_bench")], ["commands_bench"])
+for m in re.finditer(r"demo receipt, logging (\w+)\s*: (\d+) bytes; line at 115,200 bit/s ([\d.]+) ms; library CPU ([\d.]+) ms"
+                     r".*?CPU/line = ([\d.]+) %", out or ""):
+    ratio = float(m.group(5))
+    row("demo receipt (%s bytes), logging %s: CPU of the calls" % (m.group(2), m.group(1)), m.group(4) + " ms",
+        "115,200 bit/s line " + m.group(3) + " ms", "%.2f %%" % ratio, "under 1 %", ratio < 1)
+m = re.search(r"Le_Status on a silent printer: result \d+ after ([\d.]+) s wall; library CPU ([\d.]+) ms -> CPU/wall = ([\d.]+) %",
+              out or "")
+if m:
+    row("Le_Status on a silent printer: CPU while waiting", m.group(2) + " ms", "wall " + m.group(1) + " s",
+        m.group(3) + " %", "near zero (no spinning; under 1 %)", float(m.group(3)) < 1)
+
 # The virtual printer's renderer: absolute times only.
 out = run("vprinter_render", [os.path.join(build, "tools", "vprinter", "vprinter_bench"), "20"], ["vprinter_bench"])
 if out:
