@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "tests/reliability/process_probe.h"
@@ -59,10 +60,13 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   const long rotateEvery = Setting("VELPRA_SOAK_ROTATE_EVERY", calls / 10 > 0 ? calls / 10 : 1);
   TempFolder log;
   SetSoakDay(0);
-  VprinterPeer printer(ReliabilityAddress(60));
-  ASSERT_TRUE(printer.listening()) << printer.error();
+  // The test printer ends itself after five minutes; a longer soak starts a new one, and
+  // reconnects, at the first rotation after four.
+  auto printer = std::make_unique<VprinterPeer>(ReliabilityAddress(60));
+  ASSERT_TRUE(printer->listening()) << printer->error();
+  auto printerStarted = std::chrono::steady_clock::now();
   ASSERT_EQ(Habilita_Log(1, log.path().c_str()), 1);
-  ASSERT_EQ(IniciaPorta(printer.address().c_str()), 1);
+  ASSERT_EQ(IniciaPorta(printer->address().c_str()), 1);
   ASSERT_EQ(ConfiguraCodigoBarras(80, 1, 2, 0, 0), 1);
 
   std::map<std::string, long> made;
@@ -70,7 +74,17 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   uint64_t warmMemory = 0, warmDescriptors = 0;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < calls; ++i) {
-    if (i > 0 && i % rotateEvery == 0) SetSoakDay(static_cast<int>(i / rotateEvery));
+    if (i > 0 && i % rotateEvery == 0) {
+      SetSoakDay(static_cast<int>(i / rotateEvery));
+      if (std::chrono::steady_clock::now() - printerStarted > std::chrono::minutes(4)) {
+        EXPECT_EQ(FechaPorta(), 1);
+        printer.reset();
+        printer = std::make_unique<VprinterPeer>(ReliabilityAddress(60));
+        ASSERT_TRUE(printer->listening()) << printer->error();
+        printerStarted = std::chrono::steady_clock::now();
+        ASSERT_EQ(IniciaPorta(printer->address().c_str()), 1);
+      }
+    }
     if (i == calls / 10) {
       warmMemory = ResidentBytes();
       warmDescriptors = OpenDescriptors();
