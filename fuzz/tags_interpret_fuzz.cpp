@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string_view text = input.substr(0, input.find('\0'));
   if (text.find('<') == std::string_view::npos &&
-      (first.size() != text.size() || std::memcmp(first.data(), text.data(), text.size()) != 0)) {
+      (first.size() != text.size() || (!text.empty() && std::memcmp(first.data(), text.data(), text.size()) != 0))) {
     Fail("a text without tags did not come out unchanged");
   }
 

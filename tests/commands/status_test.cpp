@@ -109,7 +109,9 @@ TEST_F(StatusTest, TheNextReadyCheckAsksDleEot2Again) {
 
 TEST_F(StatusTest, QueryStatusGivesTheReplyByteOr0) {
   const std::vector<std::pair<Script, int>> cases = {
-      {Ask(0x12), 0x12}, {Ask(0xFF), 0xFF}, {Ask(0x00), 0}, {Ask(kSilent), 0}, {Refuses(), 0}};
+      {Ask(0x12), 0x12}, {Ask(0x7E), 0x7E}, {Ask(0x00), 0}, {Ask(kSilent), 0}, {Refuses(), 0},
+      // Bytes without the fixed bits of a status reply are noise, not a status.
+      {Ask(0xFF), 0}, {Ask(0x13), 0}, {Ask(0x92), 0}, {Ask(0x02), 0}};
   for (const auto& [printer, result] : cases) {
     SCOPED_TRACE(result);
     gDevice.statusByte[0] = 0x55;

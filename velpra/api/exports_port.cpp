@@ -3,6 +3,7 @@
 
 #include "velpra.h"
 #include "velpra/api/call_frame.h"
+#include "velpra/api/call_lock.h"
 #include "velpra/device/printer_device.h"
 #include "velpra/transport/dispatch.h"
 
@@ -11,6 +12,7 @@ using namespace velpra;
 extern "C" {
 
 int VELPRA_CALL IniciaPorta(const char* portName) {
+  const CallLock callLock;
   LogCallName("IniciaPorta");
   const LoggedText t = ShowText(portName);
   LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
@@ -18,6 +20,7 @@ int VELPRA_CALL IniciaPorta(const char* portName) {
 }
 
 int VELPRA_CALL FechaPorta(void) {
+  const CallLock callLock;
   LogCallName("FechaPorta");
   return LogCallResult(ClosePort() == 0 ? 1 : 0);
 }
@@ -25,12 +28,14 @@ int VELPRA_CALL FechaPorta(void) {
 // Stores the speed for the next COM port opening; it writes no result line and returns
 // the number of characters stored.
 int VELPRA_CALL ConfiguraTaxaSerial(int bitsPerSecond) {
+  const CallLock callLock;
   LogCallName("ConfiguraTaxaSerial");
   LogCallArgs("HLI {\"%d\"}", bitsPerSecond);
   return std::snprintf(gDevice.baudText, sizeof gDevice.baudText, "%ld", static_cast<long>(bitsPerSecond));
 }
 
 int VELPRA_CALL Habilita_Log(int mode, const char* folder) {
+  const CallLock callLock;
   WriteLine(gDevice.callLog, "HLI Log", CallLogMode());
   const LoggedText t = ShowText(folder);
   LogCallArgs("HLI {\"%d\", \"%.*s\"}", mode, t.length, t.text);

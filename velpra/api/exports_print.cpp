@@ -1,6 +1,7 @@
 // Text, paper, pass-through and images.
 #include "velpra.h"
 #include "velpra/api/call_frame.h"
+#include "velpra/api/call_lock.h"
 #include "velpra/commands/commands.h"
 
 using namespace velpra;
@@ -12,6 +13,7 @@ int Negated(int32_t code) { return code == 0 ? 1 : 0; }
 extern "C" {
 
 int VELPRA_CALL ImprimeTexto(const char* text) {
+  const CallLock callLock;
   LogCallName("ImprimeTexto");
   const LoggedText t = ShowText(text);
   LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
@@ -19,6 +21,7 @@ int VELPRA_CALL ImprimeTexto(const char* text) {
 }
 
 int VELPRA_CALL ImprimeTextoTag(const char* text) {
+  const CallLock callLock;
   LogCallName("ImprimeTextoTag");
   const LoggedText t = ShowText(text);
   LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
@@ -27,6 +30,7 @@ int VELPRA_CALL ImprimeTextoTag(const char* text) {
 
 int VELPRA_CALL FormataTX(const char* text, int fontB, int noEffect, int underline, int doubleWidth,
                           int bold) {
+  const CallLock callLock;
   LogCallName("FormataTX");
   const LoggedText t = ShowText(text);
   LogCallArgs("HLI {\"%.*s\",\"%d\",\"%d\",\"%d\",\"%d\",\"%d\"}", t.length, t.text, fontB, noEffect, underline,
@@ -38,6 +42,7 @@ int VELPRA_CALL FormataTX(const char* text, int fontB, int noEffect, int underli
 // The bytes need not hold a zero: the argument line shows them up to the first zero byte
 // and never past the count.
 int VELPRA_CALL ComandoTX(const char* bytes, int count) {
+  const CallLock callLock;
   LogCallName("ComandoTX");
   const LoggedText t = ShowText(bytes, count);
   LogCallArgs("HLI {\"%.*s\", \"%d\"}", t.length, t.text, count);
@@ -46,12 +51,14 @@ int VELPRA_CALL ComandoTX(const char* bytes, int count) {
 }
 
 int VELPRA_CALL AcionaGuilhotina(int loggedOnly) {
+  const CallLock callLock;
   LogCallName("AcionaGuilhotina");
   LogCallArgs("HLI {\"%d\"}", loggedOnly);
   return LogCallResult(Negated(CutPaper(gDevice)));
 }
 
 int VELPRA_CALL ImprimeBmpEspecial(const char* bmpPath, int a, int b, int c) {
+  const CallLock callLock;
   LogCallName("ImprimeBmpEspecial");
   const LoggedText t = ShowText(bmpPath);
   LogCallArgs("HLI {\"%.*s\", \"%d\", \"%d\", \"%d\"}", t.length, t.text, a, b, c);

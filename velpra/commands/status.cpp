@@ -39,7 +39,12 @@ int32_t QueryStatus(PrinterDevice& device, uint8_t n) {
     device.statusByte[1] = 0;
     // A receive that failed is no reply, whatever its code: the code is not a status byte
     // (a time-out's 6 would read as an open cover).
-    if (ReceiveByte(&device.statusByte[0]) == kTransportOk) reply = device.statusByte[0];
+    // A byte without the fixed bits every status reply carries (bits 1 and 4 set, 0 and 7
+    // clear) is noise on the line, not a status: it would read as an open cover or a
+    // paper end that the printer never reported.
+    if (ReceiveByte(&device.statusByte[0]) == kTransportOk && (device.statusByte[0] & 0x93) == 0x12) {
+      reply = device.statusByte[0];
+    }
   }
   device.statusRequest[0] = 0x10;
   device.statusRequest[1] = 0x04;

@@ -28,7 +28,18 @@ void WriteCrlf(std::FILE* file, const char* text) {
 // Opens the file for appending; a new file gets the header unless its path holds "temp".
 std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName) {
   const std::string path = LogFilePath(channel, baseName, ".txt");
-  if (LogFileExists(channel, baseName)) return std::fopen(path.c_str(), "ab");
+  if (LogFileExists(channel, baseName)) {
+    // Read access as well, to look at the last byte: an entry cut short by a full disk
+    // leaves a line without its end, and the next entry must not be glued to it.
+    std::FILE* file = std::fopen(path.c_str(), "a+b");
+    if (file == nullptr) return nullptr;
+    const bool cut = std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n';
+    // A stream that was read must be positioned before it is written (C's rule for
+    // update streams; the Windows runtime loses the writes otherwise).
+    std::fseek(file, 0, SEEK_END);
+    if (cut) std::fwrite("\r\n", 1, 2, file);
+    return file;
+  }
   std::FILE* file = std::fopen(path.c_str(), "ab");
   if (file != nullptr && path.find("temp") == std::string::npos) {
     const LocalTime now = ReadLocalTime();

@@ -51,6 +51,9 @@ int32_t Send(EthernetPort& port, const uint8_t* bytes, int32_t count) {
   port.sendLength = count;
   WriteBytes(port.portLog, "LLO", port.sendBuffer, port.sendLength, port.portLogMode);
   if (count == 0) return port.connected == 1 ? kTransportOk : kShortTransfer;
+  // A reply that came late, or a second copy of one, is dropped here, so that a reply read
+  // after this write belongs to it (the serial transport purges for the same reason).
+  net_os::DiscardPending(port.tcpSocket);
   const int32_t sent = net_os::Send(port.tcpSocket, port.sendBuffer, port.sendLength);
   return sent == port.sendLength ? kTransportOk : kShortTransfer;
 }

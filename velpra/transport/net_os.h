@@ -26,6 +26,8 @@ bool Connect(Socket socket, uint32_t address, uint16_t port);
 // One blocking send; returns the bytes sent, or -1 on failure.
 int32_t Send(Socket socket, const uint8_t* bytes, int32_t count);
 ReceiveOutcome ReceiveOne(Socket socket, uint8_t* target);
+// Reads and drops whatever the peer sent that has not been read yet, without waiting.
+void DiscardPending(Socket socket);
 void Close(Socket socket);
 
 }  // namespace velpra::net_os

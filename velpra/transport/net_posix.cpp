@@ -64,6 +64,14 @@ ReceiveOutcome ReceiveOne(Socket socket, uint8_t* target) {
   return errno == EAGAIN || errno == EWOULDBLOCK ? ReceiveOutcome::TimedOut : ReceiveOutcome::Failed;
 }
 
+void DiscardPending(Socket socket) {
+  if (socket == kNoSocket) return;
+  uint8_t drop[256];
+  ssize_t n;
+  do n = ::recv(Fd(socket), drop, sizeof drop, MSG_DONTWAIT);
+  while (n > 0 || (n < 0 && errno == EINTR));
+}
+
 void Close(Socket socket) { close(Fd(socket)); }
 
 }  // namespace velpra::net_os

@@ -47,6 +47,16 @@ ReceiveOutcome ReceiveOne(Socket socket, uint8_t* target) {
   return WSAGetLastError() == WSAETIMEDOUT ? ReceiveOutcome::TimedOut : ReceiveOutcome::Failed;
 }
 
+void DiscardPending(Socket socket) {
+  if (socket == kNoSocket) return;
+  char drop[256];
+  u_long waiting = 0;
+  while (ioctlsocket(S(socket), FIONREAD, &waiting) == 0 && waiting > 0) {
+    const int size = waiting < sizeof drop ? static_cast<int>(waiting) : static_cast<int>(sizeof drop);
+    if (::recv(S(socket), drop, size, 0) <= 0) break;
+  }
+}
+
 void Close(Socket socket) { closesocket(S(socket)); }
 
 }  // namespace velpra::net_os

@@ -265,6 +265,8 @@ ReceiveOutcome ReceiveOne(Socket, uint8_t* target) {
   return outcome;
 }
 
+void DiscardPending(Socket) { fake_os::Note("net.DiscardPending"); }
+
 void Close(Socket socket) { fake_os::Release("net.Close", static_cast<intptr_t>(socket)); }
 
 }  // namespace velpra::net_os

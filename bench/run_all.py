@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of bench/ against the native build and prints one table.
+
+Each row: what was measured, our figure, the reference it is compared with (measured in the
+same run, side by side), the ratio, and the goal that ratio is held to. A benchmark without
+a side-by-side reference says so instead of inventing one. The full output of each
+benchmark goes to build/native/bench/NAME.txt.
+
+  bench/run_all.py [build folder, default build/native]
+"""
+import os
+import re
+import subprocess
+import sys
+
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "native")
+logs = os.path.join(build, "bench")
+os.makedirs(logs, exist_ok=True)
+rows = []
+
+
+def run(name, command, targets=()):
+    if targets:
+        subprocess.run(["cmake", "--build", build, "-j2", "--target", *targets], check=True,
+                       stdout=subprocess.DEVNULL)
+    print(f"[bench] {name}", file=sys.stderr)
+    done = subprocess.run(command, cwd=root, capture_output=True, text=True, errors="replace")
+    output = done.stdout + done.stderr
+    with open(os.path.join(logs, name + ".txt"), "w") as f:
+        f.write(output)
+    if done.returncode != 0:
+        rows.append((name, "failed (exit %d)" % done.returncode, "", "", "", "see " + logs))
+        return None
+    return output
+
+
+def find(pattern, text, group=1):
+    m = re.search(pattern, text or "")
+    return float(m.group(group)) if m else None
+
+
+def row(what, ours, reference, ratio, goal, met):
+    rows.append((what, ours, reference, ratio, goal, "met" if met else "NOT met"))
+
+
+# The BMP reader: conversion against a plain copy of the same bytes.
+out = run("bmp_raster", [os.path.join(build, "tests", "commands", "bmp_raster_bench")], ["bmp_raster_bench"])
+for m in re.finditer(r"^(.+?)\s+fastest: convert\s+([\d.]+) us, copy\s+([\d.]+) us, ratio\s+([\d.]+) x", out or "", re.M):
+    ratio = float(m.group(4))
+    row("BMP 576x2000 to raster: " + m.group(1).strip(), m.group(2) + " us", "copy " + m.group(3) + " us",
+        "%.2f x" % ratio, "within 5 x", ratio <= 5)
+
+# The tag interpreter against two npm encoders, and against copying the text.
+out = run("tags", [sys.executable, os.path.join(root, "bench", "tags_bench.py"), build], ["tags_bench"])
+if out:
+    ours = find(r"InterpretTags\s+([\d.]+) us per receipt", out)
+    faster = find(r"faster encoder / InterpretTags\s+([\d.]+) x", out)
+    rl = find(r"receiptline transform\s+([\d.]+) us", out)
+    enc = find(r"receipt-printer-encoder\s+([\d.]+) us", out)
+    if ours and faster:
+        row("fee receipt through the tag interpreter", "%.2f us" % ours,
+            "faster npm encoder %.2f us" % min(rl or 1e9, enc or 1e9), "%.1f x" % faster, "at least 50 x", faster >= 50)
+    m = re.search(r"InterpretTags ([\d.]+) us, copying it ([\d.]+) us, ratio ([\d.]+) x", out)
+    if m:
+        row("4,096-byte tagged text", m.group(1) + " us", "copy " + m.group(2) + " us", m.group(3) + " x",
+            "within 10 x", float(m.group(3)) <= 10)
+
+# QR Code files: in-process BMP against the qrencode command.
+out = run("qrfile", [sys.executable, os.path.join(root, "bench", "qrfile_bench.py"), os.path.join(build, "libvelpra.so")],
+          ["velpra"])
+if out:
+    ours = find(r"GerarQRCodeArquivo \(BMP, in-process\): median ([\d.]+) ms", out)
+    theirs = find(r"qrencode command\s+\(PNG, new process\): median ([\d.]+) ms", out)
+    if ours and theirs:
+        row("QR Code BMP of a 1,000-byte text", "%.2f ms" % ours, "qrencode command %.2f ms" % theirs,
+            "%.2f x" % (ours / theirs), "below 1 x (no slower)", ours / theirs < 1)
+
+# The log replay: whole replay against reading the day file alone.
+out = run("replay", [os.path.join(build, "tools", "cli", "replay_bench"), "20"], ["replay_bench"])
+if out:
+    read = find(r"reading alone:\s+([\d.]+) s", out)
+    whole = find(r"whole replay:\s+([\d.]+) s", out)
+    rate = find(r"parsing and decoding:\s+([\d.]+) MB/s", out)
+    if read and whole:
+        rows.append(("day log replay (20 MB of traffic)", "%.2f s" % whole, "reading alone %.2f s" % read,
+                     "%.1f x" % (whole / read), "none set for the ratio", "-"))
+    if rate is not None:
+        row("replay parsing and decoding", "%.1f MB/s" % rate, "none in the run", "-", "50 MB/s (absolute)", rate >= 50)
+
+# The printer commands: the caller's processor time against the time the bytes take on a
+# 115,200 bit/s line, and a silent printer's status wait against its processor time.
+out = run("commands", [os.path.join(build, "tools", "demo", "commands_bench")], ["commands_bench"])
+for m in re.finditer(r"demo receipt, logging (\w+)\s*: (\d+) bytes; line at 115,200 bit/s ([\d.]+) ms; library CPU ([\d.]+) ms"
+                     r".*?CPU/line = ([\d.]+) %", out or ""):
+    ratio = float(m.group(5))
+    row("demo receipt (%s bytes), logging %s: CPU of the calls" % (m.group(2), m.group(1)), m.group(4) + " ms",
+        "115,200 bit/s line " + m.group(3) + " ms", "%.2f %%" % ratio, "under 1 %", ratio < 1)
+m = re.search(r"Le_Status on a silent printer: result \d+ after ([\d.]+) s wall; library CPU ([\d.]+) ms -> CPU/wall = ([\d.]+) %",
+              out or "")
+if m:
+    row("Le_Status on a silent printer: CPU while waiting", m.group(2) + " ms", "wall " + m.group(1) + " s",
+        m.group(3) + " %", "near zero (no spinning; under 1 %)", float(m.group(3)) < 1)
+
+# The virtual printer's renderer: absolute times only.
+out = run("vprinter_render", [os.path.join(build, "tools", "vprinter", "vprinter_bench"), "20"], ["vprinter_bench"])
+if out:
+    m = re.search(r"total ([\d.]+) ms", out)
+    if m:
+        rows.append(("virtual printer: decode, render, PNG of a long receipt", m.group(1) + " ms",
+                     "none in the run", "-", "none", "-"))
+
+headers = ("what was measured", "ours", "reference (same run)", "ratio", "goal", "verdict")
+widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
+line = "  ".join("%-*s" % (w, h) for w, h in zip(widths, headers))
+print(line)
+print("-" * len(line))
+for r in rows:
+    print("  ".join("%-*s" % (w, str(c)) for w, c in zip(widths, r)))

@@ -1,0 +1,8 @@
+#include "tests/reliability/file_size_limit.h"
+
+namespace velpra::testing {
+
+bool LimitFileSize(uint64_t) { return false; }
+void LiftFileSizeLimit() {}
+
+}  // namespace velpra::testing
