@@ -32,6 +32,11 @@ function(velpra_add_gtest name)
   if(T_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
+  velpra_under_wine(${name})
+endfunction()
+
+# A Windows test runs in the build's own Wine prefix, after the test that makes it.
+function(velpra_under_wine name)
   if(WIN32)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "VELPRA_WINEPREFIX=${VELPRA_WINEPREFIX}")
     set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED wineprefix)
