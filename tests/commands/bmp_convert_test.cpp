@@ -1,6 +1,6 @@
 // A one-bit BMP written by ImageMagick, as logos reach the library from common tools: a
 // larger info header, a black first colour entry, the pixels where the file says.
-#include "tests/commands/bmp_fixture.h"
+#include "tests/support/bmp_fixture.h"
 #include "tests/commands/commands_fixture.h"
 #include "tests/support/native_tool/native_tool.h"
 #include "tests/support/temp_folder.h"

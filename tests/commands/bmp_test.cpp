@@ -3,7 +3,7 @@
 // three parts of an image go out in order and stop at a failed write.
 #include <climits>
 
-#include "tests/commands/bmp_fixture.h"
+#include "tests/support/bmp_fixture.h"
 #include "tests/commands/commands_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "velpra.h"

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "tests/commands_e2e/commands_fixture.h"
+#include "tests/support/bmp_fixture.h"
 #include "velpra.h"
 
 namespace velpra::testing {
@@ -27,28 +28,6 @@ std::string Pattern(size_t count) {
   return bytes;
 }
 
-// A one-bit BMP of width x height, every dot black; the classic 40-byte header.
-std::string SolidBmp(int width, int height) {
-  const int stride = ((width + 7) / 8 + 3) / 4 * 4;
-  std::string bmp(62, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bmp[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, static_cast<uint32_t>(62 + stride * height));
-  put32(10, 62);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  bmp[26] = 1;
-  bmp[28] = 1;
-  put32(46, 2);
-  put32(54, 0x00FFFFFF);
-  bmp += std::string(static_cast<size_t>(stride * height), '\xFF');
-  return bmp;
-}
-
 std::vector<Bytes> Chunks(const Bytes& run) {
   std::vector<Bytes> writes;
   for (size_t at = 0; at < run.size(); at += 8192)
@@ -61,7 +40,7 @@ class DroppedConnectionTest : public CommandsTest {};
 TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoMore) {
   TempFolder files;
   const int imageHeight = 4000;  // 72 bytes a row: 288,000 bytes of raster, 36 writes
-  WriteFile(files.file("tall.bmp"), SolidBmp(576, imageHeight));
+  WriteFile(files.file("tall.bmp"), SolidBlackBmp(576, imageHeight));
   const std::string tall = files.file("tall.bmp");
   const std::string command = Pattern(36 * 8192);
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/reliability/reliability_fixture.h"
+#include "tests/support/bmp_fixture.h"
 #include "tests/support/day_file_entries.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/vprinter_peer/vprinter_peer.h"
@@ -43,23 +44,7 @@ class PrinterFaultsTest : public ::testing::Test {
 
 // A one-bit BMP, every dot black, with the classic 40-byte header.
 void WriteBlackBmp(const std::string& path, int width, int height) {
-  const int stride = ((width + 7) / 8 + 3) / 4 * 4;
-  std::string bmp(62, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bmp[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, static_cast<uint32_t>(62 + stride * height));
-  put32(10, 62);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  bmp[26] = 1;
-  bmp[28] = 1;
-  put32(46, 2);
-  put32(54, 0x00FFFFFF);
-  bmp += std::string(static_cast<size_t>(stride * height), '\xFF');
+  const std::string bmp = SolidBlackBmp(width, height);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(bmp.data(), 1, bmp.size(), f);

@@ -36,4 +36,8 @@ std::vector<uint8_t> PackedRows(const std::vector<std::string>& rows);
 // A picture of `width` × `height` pixels with a pattern that differs in every row.
 std::vector<std::string> Pattern(int width, int height);
 
+// A picture of `width` × `height` pixels, every one black, in the classic layout (40-byte
+// header, white first in the palette): built directly, for images too large to spell out.
+std::string SolidBlackBmp(int width, int height);
+
 }  // namespace velpra::testing
