@@ -45,7 +45,7 @@ class BmpTest : public CommandsTest {
 TEST_F(BmpTest, EveryLayoutOfAOneBitPicturePrintsTheSameRows) {
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpLayout layout;
   };
   const auto odd = Pattern(13, 5);  // R = 2, S = 4: two padding bytes a row
   const std::vector<Case> cases = {
@@ -67,15 +67,15 @@ TEST_F(BmpTest, EveryLayoutOfAOneBitPicturePrintsTheSameRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string bytes = MakeBmp(c.spec);
+    const std::string bytes = MakeBmp(c.layout);
     Bytes out = B({0xAB, 0xCD});
     ASSERT_TRUE(AppendBmpFileCommands(Write(bytes).c_str(), out));
-    EXPECT_EQ(out, Join({B({0xAB, 0xCD}), CommandsFor(c.spec.rows)}));
+    EXPECT_EQ(out, Join({B({0xAB, 0xCD}), CommandsFor(c.layout.rows)}));
     // The same conversion from a file held in memory.
     Bytes fromMemory;
     const Bytes file(bytes.begin(), bytes.end());
     EXPECT_EQ(AppendBmpCommands(file.data(), file.size(), fromMemory), BmpVerdict::Usable);
-    EXPECT_EQ(fromMemory, CommandsFor(c.spec.rows));
+    EXPECT_EQ(fromMemory, CommandsFor(c.layout.rows));
   }
   EXPECT_TRUE(fake_os::Journal().empty()) << "buffer mode sends nothing";
 }
@@ -100,8 +100,8 @@ TEST_F(BmpTest, TheFirstColourEntryDecidesThePolarity) {
 }
 
 TEST_F(BmpTest, FilesThatAreNotOneBitPicturesAreRefusedAndNothingIsSentOrAppended) {
-  auto with = [](BmpSpec spec, size_t offset, uint32_t value) {
-    std::string bytes = MakeBmp(spec);
+  auto with = [](BmpLayout layout, size_t offset, uint32_t value) {
+    std::string bytes = MakeBmp(layout);
     PutLe32(bytes, offset, value);
     return bytes;
   };
