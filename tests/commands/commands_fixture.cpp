@@ -64,11 +64,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 
 void CommandsTest::SetUp() {
   fake_os::Play({});
-  Disconnect(gSerialPort);
-  Disconnect(gUsbPort);
-  Disconnect(gEthernetPort);
-  usbActive = 0;
-  ethernetActive = 0;
+  ClosePorts();
   ResetLogState();
   // The port logs stay silent: these tests look at the bytes, the transports' own tests at the logs.
   gSerialPort.portLogMode = 0;

@@ -1,6 +1,7 @@
 #include "tests/support/library_state.h"
 
 #include "velpra/device/printer_device.h"
+#include "velpra/transport/port_kind.h"
 #include "velpra/transport/ethernet_port.h"
 #include "velpra/transport/serial_port.h"
 #include "velpra/transport/usb_port.h"
@@ -15,6 +16,14 @@ void ResetLogState() {
   gUsbPort.portLogMode = 1;
   gEthernetPort.portLog = LogChannel{};
   gEthernetPort.portLogMode = 1;
+}
+
+void ClosePorts() {
+  Disconnect(gSerialPort);
+  Disconnect(gUsbPort);
+  Disconnect(gEthernetPort);
+  usbActive = 0;
+  ethernetActive = 0;
 }
 
 }  // namespace velpra::testing

@@ -4,4 +4,6 @@
 
 namespace velpra::testing {
 void ResetLogState();
+// Closes every transport and makes the serial one active again, as after loading.
+void ClosePorts();
 }

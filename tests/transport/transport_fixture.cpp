@@ -62,11 +62,7 @@ PortSettings ComSettings(int16_t port, int32_t speed) {
 
 void TransportTest::SetUp() {
   fake_os::Play({});
-  Disconnect(gSerialPort);
-  Disconnect(gUsbPort);
-  Disconnect(gEthernetPort);
-  usbActive = 0;
-  ethernetActive = 0;
+  ClosePorts();
   ResetLogState();
   SetPortLogs(folder_.path().c_str(), 1);
   fake::SetCalendarSeconds(1'000'000, 1);
