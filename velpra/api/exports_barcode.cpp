@@ -9,6 +9,7 @@ using namespace velpra;
 namespace {
 
 int PrintOne(const char* name, Symbology symbology, const char* data) {
+  const CallLock callLock;
   LogCallName(name);
   const LoggedText t = ShowText(data);
   LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
@@ -26,15 +27,15 @@ int VELPRA_CALL ConfiguraCodigoBarras(int height, int moduleWidth, int hriPositi
   return LogCallResult(ConfigureBarcodes(gDevice, height, moduleWidth, hriPosition, fourth, fifth));
 }
 
-int VELPRA_CALL ImprimeCodigoBarrasUPCA(const char* d) { const CallLock callLock; return PrintOne("ImprimeCodigoBarrasUPCA", Symbology::UpcA, d); }
-int VELPRA_CALL ImprimeCodigoBarrasUPCE(const char* d) { const CallLock callLock; return PrintOne("ImprimeCodigoBarrasUPCE", Symbology::UpcE, d); }
-int VELPRA_CALL ImprimeCodigoBarrasEAN13(const char* d) { const CallLock callLock; return PrintOne("ImprimeCodigoBarrasEAN13", Symbology::Ean13, d); }
-int VELPRA_CALL ImprimeCodigoBarrasEAN8(const char* d) { const CallLock callLock; return PrintOne("ImprimeCodigoBarrasEAN8", Symbology::Ean8, d); }
-int VELPRA_CALL ImprimeCodigoBarrasCODE39(const char* d) { const CallLock callLock; return PrintOne("ImprimeCodigoBarrasCODE39", Symbology::Code39, d); }
-int VELPRA_CALL ImprimeCodigoBarrasITF(const char* d) { const CallLock callLock; return PrintOne("ImprimeCodigoBarrasITF", Symbology::Itf, d); }
-int VELPRA_CALL ImprimeCodigoBarrasCODABAR(const char* d) { const CallLock callLock; return PrintOne("ImprimeCodigoBarrasCODABAR", Symbology::Codabar, d); }
-int VELPRA_CALL ImprimeCodigoBarrasCODE93(const char* d) { const CallLock callLock; return PrintOne("ImprimeCodigoBarrasCODE93", Symbology::Code93, d); }
-int VELPRA_CALL ImprimeCodigoBarrasCODE128(const char* d) { const CallLock callLock; return PrintOne("ImprimeCodigoBarrasCODE128", Symbology::Code128, d); }
+int VELPRA_CALL ImprimeCodigoBarrasUPCA(const char* d) { return PrintOne("ImprimeCodigoBarrasUPCA", Symbology::UpcA, d); }
+int VELPRA_CALL ImprimeCodigoBarrasUPCE(const char* d) { return PrintOne("ImprimeCodigoBarrasUPCE", Symbology::UpcE, d); }
+int VELPRA_CALL ImprimeCodigoBarrasEAN13(const char* d) { return PrintOne("ImprimeCodigoBarrasEAN13", Symbology::Ean13, d); }
+int VELPRA_CALL ImprimeCodigoBarrasEAN8(const char* d) { return PrintOne("ImprimeCodigoBarrasEAN8", Symbology::Ean8, d); }
+int VELPRA_CALL ImprimeCodigoBarrasCODE39(const char* d) { return PrintOne("ImprimeCodigoBarrasCODE39", Symbology::Code39, d); }
+int VELPRA_CALL ImprimeCodigoBarrasITF(const char* d) { return PrintOne("ImprimeCodigoBarrasITF", Symbology::Itf, d); }
+int VELPRA_CALL ImprimeCodigoBarrasCODABAR(const char* d) { return PrintOne("ImprimeCodigoBarrasCODABAR", Symbology::Codabar, d); }
+int VELPRA_CALL ImprimeCodigoBarrasCODE93(const char* d) { return PrintOne("ImprimeCodigoBarrasCODE93", Symbology::Code93, d); }
+int VELPRA_CALL ImprimeCodigoBarrasCODE128(const char* d) { return PrintOne("ImprimeCodigoBarrasCODE128", Symbology::Code128, d); }
 
 int VELPRA_CALL ImprimeCodigoBarrasPDF417(int errorLevel, int rowHeight, int moduleWidth, int columns,
                                           const char* data) {

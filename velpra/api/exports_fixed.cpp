@@ -52,34 +52,25 @@ int VELPRA_CALL CortaPapel(void) {
 }
 
 static int FixedWithText(const char* name, const char* text, int result) {
+  const CallLock callLock;
   LogCallName(name);
   const LoggedText t = ShowText(text);
   LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
   return LogCallResult(result);
 }
 
-int VELPRA_CALL Define1NVBitmap(const char* path) {
-  const CallLock callLock;
-  return FixedWithText("Define1NVBitmap", path, 1);
-}
-int VELPRA_CALL DefineDLBitmap(const char* path) {
-  const CallLock callLock;
-  return FixedWithText("DefineDLBitmap", path, 1);
-}
+int VELPRA_CALL Define1NVBitmap(const char* path) { return FixedWithText("Define1NVBitmap", path, 1); }
+int VELPRA_CALL DefineDLBitmap(const char* path) { return FixedWithText("DefineDLBitmap", path, 1); }
 int VELPRA_CALL VerificaEstadoResumido(const char* text) {
-  const CallLock callLock;
   return FixedWithText("VerificaEstadoResumido", text, 1);
 }
 int VELPRA_CALL ImprimeCodigoBarrasISBN(const char* data) {
-  const CallLock callLock;
   return FixedWithText("ImprimeCodigoBarrasISBN", data, -1);
 }
 int VELPRA_CALL ImprimeCodigoBarrasMSI(const char* data) {
-  const CallLock callLock;
   return FixedWithText("ImprimeCodigoBarrasMSI", data, -1);
 }
 int VELPRA_CALL ImprimeCodigoBarrasPLESSEY(const char* data) {
-  const CallLock callLock;
   return FixedWithText("ImprimeCodigoBarrasPLESSEY", data, -1);
 }
 
