@@ -143,14 +143,6 @@ struct Index {
 
 constexpr Index kIndex;
 
-bool Same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const TagRow* FindTag(std::string_view tag) {
@@ -158,7 +150,7 @@ const TagRow* FindTag(std::string_view tag) {
   for (size_t i = Hash(tag);; i = (i + 1) % kSlots) {
     const int16_t row = kIndex.slot[i];
     if (row < 0) return nullptr;
-    if (Same(kRows[row].text, tag)) return &kRows[row];
+    if (kRows[row].text == tag) return &kRows[row];
   }
 }
 
