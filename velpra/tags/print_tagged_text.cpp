@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "velpra/commands/commands.h"
+#include "velpra/commands/text_builders.h"
 #include "velpra/tags/interpret_tags.h"
 #include "velpra/transport/dispatch.h"
 
@@ -13,9 +14,8 @@ int32_t PrintTaggedText(PrinterDevice& device, const char* text) {
   if (!CheckReady(device)) return 1;
   // Their results are not looked at: the write of the text decides the result.
   const uint8_t initialize[] = {0x1B, 0x40};
-  const uint8_t codeTable1252[] = {0x1B, 0x74, 0x10};
   SendBytes(initialize, sizeof initialize);
-  SendBytes(codeTable1252, sizeof codeTable1252);
+  SendBytes(kSelectCodeTable1252.data(), static_cast<int32_t>(kSelectCodeTable1252.size()));
 
   // The whole text is interpreted, however long; the output goes out in order in writes
   // that the transports accept. Without memory for it, nothing of the text is sent.
