@@ -7,10 +7,6 @@
 namespace velpra::testing {
 namespace {
 
-const Bytes kStatusRequest = B({0x10, 0x04, 0x02});
-
-Bytes T(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
 using Export = int(VELPRA_CALL*)(const char*);
 
 class BarcodeTest : public CommandsTest {

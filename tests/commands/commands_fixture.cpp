@@ -56,6 +56,8 @@ Bytes B(std::initializer_list<int> bytes) {
   return out;
 }
 
+Bytes T(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
 Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());

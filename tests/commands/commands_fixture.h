@@ -30,6 +30,11 @@ Script Ready();
 
 Bytes B(std::initializer_list<int> bytes);
 Bytes Join(std::initializer_list<Bytes> parts);
+// The bytes of a text, as written.
+Bytes T(const std::string& text);
+
+// DLE EOT 2, the request of the ready check.
+inline const Bytes kStatusRequest = {0x10, 0x04, 0x02};
 
 class CommandsTest : public ::testing::Test {
  protected:

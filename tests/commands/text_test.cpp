@@ -7,10 +7,7 @@
 namespace velpra::testing {
 namespace {
 
-const Bytes kStatusRequest = B({0x10, 0x04, 0x02});
 const Bytes kCodeTable = B({0x1B, 0x74, 0x10});
-
-Bytes T(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 using TextTest = CommandsTest;
 

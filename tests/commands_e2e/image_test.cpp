@@ -1,6 +1,7 @@
 // ImprimeBmpEspecial end to end: the image the printer draws is the image in the file, dot
 // for dot, for the classic BMP layout and for the larger header that ImageMagick writes.
 #include "tests/commands_e2e/commands_fixture.h"
+#include "tests/support/bmp_fixture.h"
 #include "tests/support/native_tool/native_tool.h"
 #include "velpra.h"
 
@@ -18,74 +19,37 @@ bool Black(int x, int y) {
   return (x * 3 + y * 5) % 11 < 4;
 }
 
-void Put32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void Put16(std::string& out, uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
-
-// A one-bit BMP with the 40-byte header, white first in the palette, rows bottom-up.
-std::string ClassicBmp() {
-  const int stride = (kWidth / 8 + 3) / 4 * 4;
-  std::string bmp = "BM";
-  Put32(bmp, static_cast<uint32_t>(62 + stride * kHeight));
-  Put32(bmp, 0);
-  Put32(bmp, 62);
-  Put32(bmp, 40);
-  Put32(bmp, kWidth);
-  Put32(bmp, kHeight);
-  Put16(bmp, 1);
-  Put16(bmp, 1);
-  Put32(bmp, 0);
-  Put32(bmp, static_cast<uint32_t>(stride * kHeight));
-  Put32(bmp, 2835);
-  Put32(bmp, 2835);
-  Put32(bmp, 2);
-  Put32(bmp, 0);
-  Put32(bmp, 0x00FFFFFF);  // white
-  Put32(bmp, 0x00000000);  // black
-  for (int y = kHeight - 1; y >= 0; --y) {
-    std::string row(static_cast<size_t>(stride), '\0');
-    for (int x = 0; x < kWidth; ++x)
-      if (Black(x, y)) row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
-    bmp += row;
-  }
-  return bmp;
-}
-
-// The same picture as a PBM file (1 is black), for ImageMagick to turn into a BMP.
-std::string Pbm() {
-  std::string pbm = "P4\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
+// The picture as rows of text for the BMP fixture ('#' black).
+std::vector<std::string> Picture() {
+  std::vector<std::string> rows;
   for (int y = 0; y < kHeight; ++y) {
-    std::string row(kWidth / 8, '\0');
-    for (int x = 0; x < kWidth; ++x)
-      if (Black(x, y)) row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
-    pbm += row;
+    std::string row;
+    for (int x = 0; x < kWidth; ++x) row += Black(x, y) ? '#' : '.';
+    rows.push_back(row);
   }
-  return pbm;
+  return rows;
+}
+
+// The same picture as a PBM file (1 is black, rows packed as the printer takes them), for
+// ImageMagick to turn into a BMP.
+std::string Pbm() {
+  const Bytes packed = PackedRows(Picture());
+  return "P4\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n" +
+         std::string(packed.begin(), packed.end());
 }
 
 Bytes ExpectedCommands() {
-  Bytes bytes{0x1D, 0x38, 0x4C, 0x2A, 0x1C, 0x00, 0x00, 0x30, 0x70, 0x30, 0x01, 0x01, 0x31, 0x40, 0x02, 0x64, 0x00};
-  for (int y = 0; y < kHeight; ++y)
-    for (int xb = 0; xb < kWidth / 8; ++xb) {
-      uint8_t b = 0;
-      for (int bit = 0; bit < 8; ++bit)
-        if (Black(xb * 8 + bit, y)) b = static_cast<uint8_t>(b | (0x80 >> bit));
-      bytes.push_back(b);
-    }
-  const Bytes print{0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32};
-  bytes.insert(bytes.end(), print.begin(), print.end());
-  return bytes;
+  return Join({{0x1D, 0x38, 0x4C, 0x2A, 0x1C, 0x00, 0x00, 0x30, 0x70, 0x30, 0x01, 0x01, 0x31, 0x40, 0x02, 0x64, 0x00},
+               PackedRows(Picture()),
+               {0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32}});
 }
 
 class ImageTest : public CommandsTest {};
 
 TEST_F(ImageTest, A576By100ImageIsDrawnDotForDotFromBothHeaderSizes) {
   TempFolder files;
-  WriteFile(files.file("classic.bmp"), ClassicBmp());
+  // The classic layout: the 40-byte header, white first in the palette, rows bottom-up.
+  WriteFile(files.file("classic.bmp"), MakeBmp({Picture(), {kWhite, kBlack}, 2}));
   WriteFile(files.file("picture.pbm"), Pbm());
   // ImageMagick writes its BMP with a 108-byte header and black first in the palette, so
   // palette and pixels lie elsewhere than in the classic layout and the polarity is reversed.

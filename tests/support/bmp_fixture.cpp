@@ -92,27 +92,9 @@ std::vector<std::string> Pattern(int width, int height) {
 }
 
 std::string SolidBlackBmp(int width, int height) {
-  const uint32_t stride = (static_cast<uint32_t>(width) + 31) / 32 * 4;
-  const uint32_t pixelOffset = 14 + 40 + 8;
-  std::string out = "BM";
-  Put(out, pixelOffset + stride * static_cast<uint32_t>(height), 4);
-  Put(out, 0, 4);
-  Put(out, pixelOffset, 4);
-  Put(out, 40, 4);
-  Put(out, static_cast<uint32_t>(width), 4);
-  Put(out, static_cast<uint32_t>(height), 4);
-  Put(out, 1, 2);  // planes
-  Put(out, 1, 2);  // bits per pixel
-  Put(out, 0, 4);  // no compression
-  Put(out, stride * static_cast<uint32_t>(height), 4);
-  Put(out, 0, 4);
-  Put(out, 0, 4);
-  Put(out, 2, 4);  // colours used
-  Put(out, 0, 4);
-  Put(out, kWhite, 4);
-  Put(out, kBlack, 4);
-  out.append(static_cast<size_t>(stride) * static_cast<size_t>(height), '\xFF');
-  return out;
+  return MakeBmp({std::vector<std::string>(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '#')),
+                  {kWhite, kBlack},
+                  2});
 }
 
 }  // namespace velpra::testing

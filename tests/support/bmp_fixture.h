@@ -37,7 +37,7 @@ std::vector<uint8_t> PackedRows(const std::vector<std::string>& rows);
 std::vector<std::string> Pattern(int width, int height);
 
 // A picture of `width` × `height` pixels, every one black, in the classic layout (40-byte
-// header, white first in the palette): built directly, for images too large to spell out.
+// header, white first in the palette).
 std::string SolidBlackBmp(int width, int height);
 
 }  // namespace velpra::testing

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bmp_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "velpra/commands/commands.h"
 #include "velpra/tags/interpret_tags.h"
@@ -201,19 +202,7 @@ TEST(InterpretTags, TheWholeTextIsInterpretedAndTheOutputGrowsPastItsFirstArea) 
 TEST(InterpretTags, AnImageFileBecomesItsGraphicsCommandsWhereItsElementStands) {
   TempFolder folder;
   // An 8 x 2 image, white first colour: a row of dots above an empty row.
-  std::string bmp(62 + 8, '\0');
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  bmp[10] = 62;  // pixel data offset
-  bmp[14] = 40;  // info header size
-  bmp[18] = 8;   // width
-  bmp[22] = 2;   // height, rows bottom-up
-  bmp[26] = 1;   // planes
-  bmp[28] = 1;   // bits a pixel
-  bmp[46] = 2;   // colours
-  bmp[54] = bmp[55] = bmp[56] = '\xFF';
-  bmp[62] = '\x00';  // bottom row
-  bmp[66] = '\xFF';  // top row
+  const std::string bmp = MakeBmp({{"########", "........"}, {kWhite, kBlack}, 2});
   const std::string path = folder.file("logo.bmp");
   WriteFile(path, bmp);
 
