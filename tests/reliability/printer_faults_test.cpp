@@ -31,7 +31,7 @@ class PrinterFaultsTest : public ::testing::Test {
     FechaPorta();
     Habilita_Log(0, log_.path().c_str());
   }
-  std::string DayFile() const { return ReadWholeFile(FindDayFile(log_.path())); }
+  std::string DayFile() const { return ReadFile(FindDayFile(log_.path())); }
   // Everything the day file held before is still its beginning.
   ::testing::AssertionResult Kept(const std::string& before) const {
     const std::string now = DayFile();

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/native_tool/native_tool.h"
@@ -12,13 +11,6 @@ namespace velpra::testing {
 
 std::string ReliabilityAddress(int host) {
   return "127.15." + std::to_string(VELPRA_LOOPBACK_NET) + "." + std::to_string(host);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream whole;
-  whole << file.rdbuf();
-  return whole.str();
 }
 
 namespace {
@@ -52,7 +44,7 @@ Bytes AnsweringPrinter::received(int number, std::chrono::milliseconds wait) con
   const std::filesystem::path file = std::filesystem::path(folder_) / ("conn-" + std::to_string(number) + ".bin");
   if (!WaitFor(wait, [&] { return std::filesystem::exists(file); })) return {};
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // written and closed by then
-  const std::string bytes = ReadWholeFile(file.string());
+  const std::string bytes = ReadFile(file.string());
   return Bytes(bytes.begin(), bytes.end());
 }
 

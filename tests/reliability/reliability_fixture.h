@@ -1,5 +1,5 @@
 // Shared pieces of the reliability tests: this build's loopback addresses, a printer that
-// answers status requests wrongly on purpose (answering_printer.py), and day-file helpers.
+// answers status requests wrongly on purpose (answering_printer.py), and a polling wait.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -34,7 +34,6 @@ class AnsweringPrinter {
   bool listening_ = false;
 };
 
-std::string ReadWholeFile(const std::string& path);
 // Polls `done` every 20 ms until it holds or the time is up.
 template <typename Done>
 bool WaitFor(std::chrono::milliseconds limit, Done done);
