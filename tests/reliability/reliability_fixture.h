@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace velpra::testing {
 
 using Bytes = std::vector<uint8_t>;
@@ -25,12 +27,10 @@ class AnsweringPrinter {
 
   bool listening() const { return listening_; }
   const std::string& address() const { return address_; }
-  // What connection `number` (from 0) received, once it has ended; empty until then.
-  Bytes received(int number, std::chrono::milliseconds wait = std::chrono::seconds(10)) const;
 
  private:
   std::string address_;
-  std::string folder_;
+  TempFolder folder_;  // the printer's ready and stop files, and its output
   bool listening_ = false;
 };
 
