@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -36,13 +37,7 @@ class AnsweringPrinter {
 
 // Polls `done` every 20 ms until it holds or the time is up.
 template <typename Done>
-bool WaitFor(std::chrono::milliseconds limit, Done done);
-
-}  // namespace velpra::testing
-
-#include <thread>
-template <typename Done>
-bool velpra::testing::WaitFor(std::chrono::milliseconds limit, Done done) {
+bool WaitFor(std::chrono::milliseconds limit, Done done) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -50,3 +45,5 @@ bool velpra::testing::WaitFor(std::chrono::milliseconds limit, Done done) {
   }
   return true;
 }
+
+}  // namespace velpra::testing
