@@ -84,9 +84,9 @@ class CliTest(unittest.TestCase):
         self.printers.append(p)
         return p
 
-    def velpra(self, *args, timeout=60):
+    def velpra(self, *args, timeout=60, env=None):
         command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.cli, *args]
-        r = subprocess.run(command, capture_output=True, timeout=timeout)
+        r = subprocess.run(command, capture_output=True, timeout=timeout, env=env)
         return r.returncode, r.stdout.decode("latin-1").replace("\r\n", "\n"), r.stderr.decode("latin-1")
 
     def file(self, name, content):
@@ -179,18 +179,15 @@ class CliTest(unittest.TestCase):
             env = dict(os.environ, VELPRA_SERIAL_DIR=self.folder)
         p = Printer("", self.folder, "--serial", "--link", link)
         self.printers.append(p)
-        command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.cli]
-        r = subprocess.run(command + ["status", "COM13", "--baud", "19200"], capture_output=True, text=True, env=env,
-                           timeout=60)
-        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        self.assertIn("state:   ready", r.stdout)
-        r = subprocess.run(command + ["raw", "COM13", to_tool_path(self.file("s.bin", b"serial\n\x1dV\x01"))],
-                           capture_output=True, text=True, env=env, timeout=60)
-        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        rc, out, err = self.velpra("status", "COM13", "--baud", "19200", env=env)
+        self.assertEqual(rc, 0, out + err)
+        self.assertIn("state:   ready", out)
+        rc, out, err = self.velpra("raw", "COM13", to_tool_path(self.file("s.bin", b"serial\n\x1dV\x01")), env=env)
+        self.assertEqual(rc, 0, out + err)
         self.assertIn(b"serial\n\x1dV\x01", b"".join(j[0] for j in p.jobs(1)))
-        r = subprocess.run(command + ["status", "COM13", "--baud", "fast"], capture_output=True, text=True, env=env)
-        self.assertEqual(r.returncode, 2)
-        self.assertIn("--baud takes a line speed", r.stderr)
+        rc, out, err = self.velpra("status", "COM13", "--baud", "fast", env=env)
+        self.assertEqual(rc, 2)
+        self.assertIn("--baud takes a line speed", err)
 
     def test_a_missing_file_is_reported_before_the_port_is_opened(self):
         for command in ("print", "text", "raw"):

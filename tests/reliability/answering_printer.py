@@ -12,8 +12,8 @@ second on the mode acts:
   late     every request answered 3.5 seconds late
   drop     the connection is closed at the second request
 Replies: DLE EOT 1 -> 0x16 (drawer pin high), 2 -> 0x12, 3 -> 0x12, 4 -> 0x7E (paper end), so
-that a reply taken for another request's shows. What each connection received goes to FOLDER/conn-K.bin; FOLDER/ready appears once it
-listens. It stops when FOLDER/stop appears or after two minutes.
+that a reply taken for another request's shows. FOLDER/ready appears once it listens. It
+stops when FOLDER/stop appears or after two minutes.
 """
 import os
 import socket
@@ -24,8 +24,7 @@ import time
 REPLIES = {1: 0x16, 2: 0x12, 3: 0x12, 4: 0x7E}
 
 
-def serve(conn, number, mode, folder):
-    received = bytearray()
+def serve(conn, mode):
     requests = 0
     pending = b""
     try:
@@ -33,7 +32,6 @@ def serve(conn, number, mode, folder):
             data = conn.recv(65536)
             if not data:
                 break
-            received += data
             pending += data
             while True:
                 at = pending.find(b"\x10\x04")
@@ -59,10 +57,6 @@ def serve(conn, number, mode, folder):
     except (OSError, ConnectionAbortedError):
         pass
     finally:
-        path = os.path.join(folder, "conn-%d.bin" % number)
-        with open(path + ".part", "wb") as f:
-            f.write(received)
-        os.replace(path + ".part", path)
         try:
             conn.shutdown(socket.SHUT_RDWR)
         except OSError:
@@ -86,7 +80,7 @@ def main():
         except socket.timeout:
             continue
         mode = modes[min(number, len(modes) - 1)]
-        threading.Thread(target=serve, args=(conn, number, mode, folder), daemon=True).start()
+        threading.Thread(target=serve, args=(conn, mode), daemon=True).start()
         number += 1
     server.close()
 

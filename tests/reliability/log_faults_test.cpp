@@ -79,7 +79,7 @@ TEST(LogFaultsTest, CallsKeepWorkingAndTheDayFileKeepsWhatItHeld) {
     ASSERT_EQ(ComandoTX(job.data(), static_cast<int>(job.size())), 1);
     const std::string dayFile = FindDayFile(log.path());
     ASSERT_FALSE(dayFile.empty());
-    const std::string before = ReadWholeFile(dayFile);
+    const std::string before = ReadFile(dayFile);
 
     std::string why;
     if (!fault.begin(log.path(), dayFile, why)) {
@@ -108,7 +108,7 @@ TEST(LogFaultsTest, CallsKeepWorkingAndTheDayFileKeepsWhatItHeld) {
       const std::vector<uint8_t> got = printer.received();
       return std::string(got.begin(), got.end()).find("after the fault\n") != std::string::npos;
     }));
-    const std::string after = ReadWholeFile(FindDayFile(log.path()));
+    const std::string after = ReadFile(FindDayFile(log.path()));
     if (fault.keepsFile) {
       ASSERT_GE(after.size(), before.size());
       EXPECT_EQ(after.compare(0, before.size(), before), 0) << "what the day file held was changed";

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -31,7 +30,7 @@ class PrinterFaultsTest : public ::testing::Test {
     FechaPorta();
     Habilita_Log(0, log_.path().c_str());
   }
-  std::string DayFile() const { return ReadWholeFile(FindDayFile(log_.path())); }
+  std::string DayFile() const { return ReadFile(FindDayFile(log_.path())); }
   // Everything the day file held before is still its beginning.
   ::testing::AssertionResult Kept(const std::string& before) const {
     const std::string now = DayFile();
@@ -41,15 +40,6 @@ class PrinterFaultsTest : public ::testing::Test {
   }
   TempFolder log_;
 };
-
-// A one-bit BMP, every dot black, with the classic 40-byte header.
-void WriteBlackBmp(const std::string& path, int width, int height) {
-  const std::string bmp = SolidBlackBmp(width, height);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bmp.data(), 1, bmp.size(), f);
-  std::fclose(f);
-}
 
 struct AnswerCase {
   const char* mode;
@@ -104,8 +94,9 @@ struct DropCase {
 TEST_F(PrinterFaultsTest, APrinterThatDropsTheConnectionMidwayIsReportedAndTheNextConnectionPrints) {
   TempFolder files;
   const std::string tall = files.file("tall.bmp"), small = files.file("small.bmp");
-  WriteBlackBmp(tall, 576, 20000);  // 1.4 MB of raster
-  WriteBlackBmp(small, 576, 100);
+  WriteFile(tall, SolidBlackBmp(576, 20000));  // 1.4 MB of raster
+  WriteFile(small, SolidBlackBmp(576, 100));
+  ASSERT_TRUE(FileExists(tall) && FileExists(small));
   std::string receipt = "<ce><b>Prefeitura</b></ce>\n";
   for (int i = 0; i < 40000; ++i) receipt += "Item " + std::to_string(i) + " ........................ 1,00\n";
   receipt += "<ean13>789123456789</ean13><gui>";

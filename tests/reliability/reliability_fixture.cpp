@@ -1,8 +1,5 @@
 #include "tests/reliability/reliability_fixture.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/native_tool/native_tool.h"
@@ -14,46 +11,19 @@ std::string ReliabilityAddress(int host) {
   return "127.15." + std::to_string(VELPRA_LOOPBACK_NET) + "." + std::to_string(host);
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream whole;
-  whole << file.rdbuf();
-  return whole.str();
-}
-
-namespace {
-std::string NewFolder() {
-  static int counter = 0;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("velpra-answering-" + std::to_string(++counter) + "-" +
-                                                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::filesystem::create_directories(folder);
-  return folder.string();
-}
-}  // namespace
-
 AnsweringPrinter::AnsweringPrinter(std::string address, const std::string& modes)
-    : address_(std::move(address)), folder_(NewFolder()) {
-  const std::string native = NativePath(folder_);
+    : address_(std::move(address)) {
+  const std::string native = NativePath(folder_.path());
   RunNativeScript("python3 " + ShellQuote(VELPRA_ANSWERING_PRINTER) + " " + ShellQuote(address_) + " " +
                   ShellQuote(native) + " " + ShellQuote(modes) + " >" + ShellQuote(native + "/log") + " 2>&1 &");
   listening_ = WaitFor(std::chrono::seconds(10),
-                       [&] { return std::filesystem::exists(std::filesystem::path(folder_) / "ready"); });
+                       [&] { return FileExists(folder_.file("ready")); });
 }
 
+// The folder goes with the member, once the printer has seen the stop file.
 AnsweringPrinter::~AnsweringPrinter() {
-  std::ofstream(std::filesystem::path(folder_) / "stop").put('\n');
+  WriteFile(folder_.file("stop"), "\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-Bytes AnsweringPrinter::received(int number, std::chrono::milliseconds wait) const {
-  const std::filesystem::path file = std::filesystem::path(folder_) / ("conn-" + std::to_string(number) + ".bin");
-  if (!WaitFor(wait, [&] { return std::filesystem::exists(file); })) return {};
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // written and closed by then
-  const std::string bytes = ReadWholeFile(file.string());
-  return Bytes(bytes.begin(), bytes.end());
 }
 
 }  // namespace velpra::testing

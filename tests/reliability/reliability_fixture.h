@@ -1,10 +1,13 @@
 // Shared pieces of the reliability tests: this build's loopback addresses, a printer that
-// answers status requests wrongly on purpose (answering_printer.py), and day-file helpers.
+// answers status requests wrongly on purpose (answering_printer.py), and a polling wait.
 #pragma once
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace velpra::testing {
 
@@ -25,25 +28,16 @@ class AnsweringPrinter {
 
   bool listening() const { return listening_; }
   const std::string& address() const { return address_; }
-  // What connection `number` (from 0) received, once it has ended; empty until then.
-  Bytes received(int number, std::chrono::milliseconds wait = std::chrono::seconds(10)) const;
 
  private:
   std::string address_;
-  std::string folder_;
+  TempFolder folder_;  // the printer's ready and stop files, and its output
   bool listening_ = false;
 };
 
-std::string ReadWholeFile(const std::string& path);
 // Polls `done` every 20 ms until it holds or the time is up.
 template <typename Done>
-bool WaitFor(std::chrono::milliseconds limit, Done done);
-
-}  // namespace velpra::testing
-
-#include <thread>
-template <typename Done>
-bool velpra::testing::WaitFor(std::chrono::milliseconds limit, Done done) {
+bool WaitFor(std::chrono::milliseconds limit, Done done) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -51,3 +45,5 @@ bool velpra::testing::WaitFor(std::chrono::milliseconds limit, Done done) {
   }
   return true;
 }
+
+}  // namespace velpra::testing

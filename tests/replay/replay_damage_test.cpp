@@ -4,8 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-
 #include "log_builder.h"
 #include "replay/replay.h"
 #include "test_support.h"
@@ -45,7 +43,7 @@ DayLogText ThreeReceipts() {
 
 ReplayReport Replay(const std::string& text, const std::string& folder, ReplayOptions options = {}) {
     const std::string path = folder + "/tvlog_17.txt";
-    std::ofstream(path, std::ios::binary) << text;
+    vptest::WriteFile(path, text);
     options.keepJobs = true;
     ReplayReport report;
     std::string error;
