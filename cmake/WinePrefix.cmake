@@ -4,6 +4,12 @@
 # so parallel tests never race to create it.
 set(VELPRA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 
+# Linux tools (the virtual printer, its test peer, the native velpra command) are built by
+# the native build only; the Windows tests start them from this tree under Wine, so build the
+# native preset first.
+set(VELPRA_NATIVE_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/native CACHE PATH
+    "native build tree whose Linux tools the Windows tests start under Wine")
+
 # The loader cmake/wine-run.sh starts for this build's programs: 64-bit programs go to
 # Wine's 64-bit loader directly (the `wine` script would start the 32-bit loader whenever it
 # is installed, which some machines cannot run), 32-bit programs through the `wine` script.
