@@ -116,42 +116,34 @@ int RunStatus(const Invocation& inv) {
     return Finish(code);
 }
 
-int RunPrint(const Invocation& inv) {
+namespace {
+
+// Both kinds of text go to the library as a C string, which ends at the first NUL: a file
+// holding one is refused rather than printed in part.
+int PrintTextFile(const Invocation& inv, const char* kind, const char* call, decltype(&ImprimeTexto) print) {
     std::string text;
     if (int code = ReadInput(inv.args[1], text)) return code;
     if (text.find('\0') != std::string::npos) {
-        std::fprintf(stderr, "velpra: %s holds a NUL byte; tagged text ends there. Use 'velpra raw' for bytes\n",
-                     inv.args[1].c_str());
+        std::fprintf(stderr, "velpra: %s holds a NUL byte; %s ends there. Use 'velpra raw' for bytes\n",
+                     inv.args[1].c_str(), kind);
         return kInputFile;
     }
     if (int code = OpenPrinter(inv)) return code;
-    const int result = ImprimeTextoTag(text.c_str());
+    // ImprimeTexto prints a text of any length whole, in one ready check.
+    const int result = print(text.c_str());
     if (result != 1) {
-        std::fprintf(stderr, "velpra: not printed (ImprimeTextoTag returned %d)\n", result);
+        std::fprintf(stderr, "velpra: not printed (%s returned %d)\n", call, result);
         return Finish(kNotPrinted);
     }
-    std::printf("printed %zu bytes of tagged text from %s\n", text.size(), inv.args[1].c_str());
+    std::printf("printed %zu bytes of %s from %s\n", text.size(), kind, inv.args[1].c_str());
     return ClosePrinter(inv, kOk);
 }
 
-int RunText(const Invocation& inv) {
-    std::string text;
-    if (int code = ReadInput(inv.args[1], text)) return code;
-    if (text.find('\0') != std::string::npos) {
-        std::fprintf(stderr, "velpra: %s holds a NUL byte; text ends there. Use 'velpra raw' for bytes\n",
-                     inv.args[1].c_str());
-        return kInputFile;
-    }
-    if (int code = OpenPrinter(inv)) return code;
-    // The library prints a text of any length whole, in one ready check.
-    const int result = ImprimeTexto(text.c_str());
-    if (result != 1) {
-        std::fprintf(stderr, "velpra: not printed (ImprimeTexto returned %d)\n", result);
-        return Finish(kNotPrinted);
-    }
-    std::printf("printed %zu bytes of text from %s\n", text.size(), inv.args[1].c_str());
-    return ClosePrinter(inv, kOk);
-}
+}  // namespace
+
+int RunPrint(const Invocation& inv) { return PrintTextFile(inv, "tagged text", "ImprimeTextoTag", ImprimeTextoTag); }
+
+int RunText(const Invocation& inv) { return PrintTextFile(inv, "text", "ImprimeTexto", ImprimeTexto); }
 
 int RunRaw(const Invocation& inv) {
     std::string bytes;
