@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,10 +19,28 @@ int Finish(int code) {
     return code;
 }
 
+// Reads a whole file; kInputFile with a message when it cannot be read.
 int ReadInput(const std::string& path, std::string& content) {
-    std::string error;
-    if (!ReadWholeFile(path, content, error)) {
-        std::fprintf(stderr, "velpra: %s\n", error.c_str());
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "velpra: %s: cannot be read (%s)\n", path.c_str(), std::strerror(errno));
+        return kInputFile;
+    }
+    content.clear();
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        content.append(buffer, got);
+        if (static_cast<long>(content.size()) > kMaxFileBytes) {
+            std::fclose(f);
+            std::fprintf(stderr, "velpra: %s: larger than %ld MiB, not sent\n", path.c_str(), kMaxFileBytes >> 20);
+            return kInputFile;
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        std::fprintf(stderr, "velpra: %s: read error\n", path.c_str());
         return kInputFile;
     }
     return kOk;
@@ -55,32 +74,6 @@ int OpenPrinter(const Invocation& inv) {
 int ClosePrinter(const Invocation& inv, int code) {
     if (IsComPort(inv.args[0])) Le_Status_Gaveta();
     return Finish(code);
-}
-
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = path + ": cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    content.clear();
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        content.append(buffer, got);
-        if (static_cast<long>(content.size()) > kMaxFileBytes) {
-            std::fclose(f);
-            error = path + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, not sent";
-            return false;
-        }
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = path + ": read error";
-        return false;
-    }
-    return true;
 }
 
 int RunStatus(const Invocation& inv) {
