@@ -45,7 +45,4 @@ int OpenPrinter(const Invocation& inv);
 // Closes the port after printing and returns `code`.
 int ClosePrinter(const Invocation& inv, int code);
 
-// Reads a whole file; false with a message when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error);
-
 }  // namespace velpra::cli

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,10 +19,28 @@ int Finish(int code) {
     return code;
 }
 
+// Reads a whole file; kInputFile with a message when it cannot be read.
 int ReadInput(const std::string& path, std::string& content) {
-    std::string error;
-    if (!ReadWholeFile(path, content, error)) {
-        std::fprintf(stderr, "velpra: %s\n", error.c_str());
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "velpra: %s: cannot be read (%s)\n", path.c_str(), std::strerror(errno));
+        return kInputFile;
+    }
+    content.clear();
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        content.append(buffer, got);
+        if (static_cast<long>(content.size()) > kMaxFileBytes) {
+            std::fclose(f);
+            std::fprintf(stderr, "velpra: %s: larger than %ld MiB, not sent\n", path.c_str(), kMaxFileBytes >> 20);
+            return kInputFile;
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        std::fprintf(stderr, "velpra: %s: read error\n", path.c_str());
         return kInputFile;
     }
     return kOk;
@@ -57,32 +76,6 @@ int ClosePrinter(const Invocation& inv, int code) {
     return Finish(code);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = path + ": cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    content.clear();
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        content.append(buffer, got);
-        if (static_cast<long>(content.size()) > kMaxFileBytes) {
-            std::fclose(f);
-            error = path + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, not sent";
-            return false;
-        }
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = path + ": read error";
-        return false;
-    }
-    return true;
-}
-
 int RunStatus(const Invocation& inv) {
     const std::string& port = inv.args[0];
     const int open = OpenPrinter(inv);
@@ -116,42 +109,34 @@ int RunStatus(const Invocation& inv) {
     return Finish(code);
 }
 
-int RunPrint(const Invocation& inv) {
+namespace {
+
+// Both kinds of text go to the library as a C string, which ends at the first NUL: a file
+// holding one is refused rather than printed in part.
+int PrintTextFile(const Invocation& inv, const char* kind, const char* call, decltype(&ImprimeTexto) print) {
     std::string text;
     if (int code = ReadInput(inv.args[1], text)) return code;
     if (text.find('\0') != std::string::npos) {
-        std::fprintf(stderr, "velpra: %s holds a NUL byte; tagged text ends there. Use 'velpra raw' for bytes\n",
-                     inv.args[1].c_str());
+        std::fprintf(stderr, "velpra: %s holds a NUL byte; %s ends there. Use 'velpra raw' for bytes\n",
+                     inv.args[1].c_str(), kind);
         return kInputFile;
     }
     if (int code = OpenPrinter(inv)) return code;
-    const int result = ImprimeTextoTag(text.c_str());
+    // ImprimeTexto prints a text of any length whole, in one ready check.
+    const int result = print(text.c_str());
     if (result != 1) {
-        std::fprintf(stderr, "velpra: not printed (ImprimeTextoTag returned %d)\n", result);
+        std::fprintf(stderr, "velpra: not printed (%s returned %d)\n", call, result);
         return Finish(kNotPrinted);
     }
-    std::printf("printed %zu bytes of tagged text from %s\n", text.size(), inv.args[1].c_str());
+    std::printf("printed %zu bytes of %s from %s\n", text.size(), kind, inv.args[1].c_str());
     return ClosePrinter(inv, kOk);
 }
 
-int RunText(const Invocation& inv) {
-    std::string text;
-    if (int code = ReadInput(inv.args[1], text)) return code;
-    if (text.find('\0') != std::string::npos) {
-        std::fprintf(stderr, "velpra: %s holds a NUL byte; text ends there. Use 'velpra raw' for bytes\n",
-                     inv.args[1].c_str());
-        return kInputFile;
-    }
-    if (int code = OpenPrinter(inv)) return code;
-    // The library prints a text of any length whole, in one ready check.
-    const int result = ImprimeTexto(text.c_str());
-    if (result != 1) {
-        std::fprintf(stderr, "velpra: not printed (ImprimeTexto returned %d)\n", result);
-        return Finish(kNotPrinted);
-    }
-    std::printf("printed %zu bytes of text from %s\n", text.size(), inv.args[1].c_str());
-    return ClosePrinter(inv, kOk);
-}
+}  // namespace
+
+int RunPrint(const Invocation& inv) { return PrintTextFile(inv, "tagged text", "ImprimeTextoTag", ImprimeTextoTag); }
+
+int RunText(const Invocation& inv) { return PrintTextFile(inv, "text", "ImprimeTexto", ImprimeTexto); }
 
 int RunRaw(const Invocation& inv) {
     std::string bytes;

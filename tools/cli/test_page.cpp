@@ -56,15 +56,18 @@ int RunTestPage(const Invocation& inv) {
     const std::string& port = inv.args[0];
     if (int code = OpenPrinter(inv)) return code;
     int failures = 0;
-    auto check = [&](const char* what, int result, bool optional = false) {
-        if (result == 1 || (optional && result == -1)) {
-            if (std::string(what) == "label") return;
-            std::printf("%-12s %s\n", what, result == 1 ? "sent" : "not offered by the library (-1)");
-            return;
-        }
+    // A part that failed is listed with the library's result and counted.
+    auto failed = [&](const char* what, int result) {
+        if (result == 1) return false;
         std::printf("%-12s FAILED (%d)\n", what, result);
         ++failures;
+        return true;
     };
+    auto check = [&](const char* what, int result) {
+        if (!failed(what, result)) std::printf("%-12s sent\n", what);
+    };
+    // The labels on the paper are not listed; only a failed one is.
+    auto label = [&](const std::string& text) { failed("label", ImprimeTexto(text.c_str())); };
     check("title", ImprimeTextoTag("<ce><xl>VELPRA</xl></ce>\n<ce>test page</ce>\n\n"));
     check("tag styles", ImprimeTextoTag("<b>bold</b> <s>underline</s> <e>wide</e> <c>font B</c>\n<da>tall</da>\n"));
     check("attributes", ImprimeTexto("<AN>bold<DN> <AS>underline<DS> <AI>reverse<DI> <AC>font B<DC>\n"
@@ -72,20 +75,22 @@ int RunTestPage(const Invocation& inv) {
                                      "Latin-1: \xE7\xE3\xE9\xFC \x80\n\n"));
     check("bar code set", ConfiguraCodigoBarras(60, 1, 2, 0, 0));
     for (const Part& part : kParts) {
-        if (part.optional) {
-            // Symbologies the library answers with -1 send nothing; the page says so.
-            const int result = part.print();
-            check(part.label, result, true);
-            const std::string label = std::string(part.label) + (result == -1 ? ": not offered by the library\n" : "\n");
-            check("label", ImprimeTexto(label.c_str()));
+        if (!part.optional) {
+            label(std::string(part.label) + "\n");
+            check(part.label, part.print());
             continue;
         }
-        const std::string label = std::string(part.label) + "\n";
-        check("label", ImprimeTexto(label.c_str()));
-        check(part.label, part.print());
+        // Symbologies the library answers with -1 send nothing; the page says so.
+        const int result = part.print();
+        if (result == -1) {
+            std::printf("%-12s not offered by the library (-1)\n", part.label);
+        } else {
+            check(part.label, result);
+        }
+        label(std::string(part.label) + (result == -1 ? ": not offered by the library\n" : "\n"));
     }
     const std::string image = TestImage();
-    check("label", ImprimeTexto("Image\n"));
+    label("Image\n");
     check("image", ComandoTX(image.data(), static_cast<int>(image.size())));
     check("cut", AcionaGuilhotina(0));
     ClosePrinter(inv, kOk);

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 namespace velpra::replay {
 namespace {
@@ -23,14 +22,6 @@ std::string ClockName(int seconds) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d-%02d-%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return text;
-}
-
-bool WriteBytes(const std::string& path, const void* data, std::size_t size, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f != nullptr && (size == 0 || std::fwrite(data, 1, size, f) == size);
-    if (f != nullptr && std::fclose(f) != 0) ok = false;
-    if (!ok && error) *error = path + ": " + std::strerror(errno);
-    return ok;
 }
 
 }  // namespace
@@ -173,16 +164,9 @@ void Replayer::writeJob(ReplayedJob& job) {
     for (int n = 2; !usedNames_.insert(job.name).second; ++n) job.name = stem + "_" + std::to_string(n);
     if (!options_.outDir.empty()) {
         const Clock::time_point start = Clock::now();
-        const std::string base = options_.outDir + "/" + job.name;
-        job.job.pngPath = base + ".png";
-        job.job.jsonPath = base + ".json";
-        job.job.binPath = base + ".bin";
         std::string error;
-        const std::string json = vprinter::JobToJson(job.job);
-        bool ok = WriteBytes(job.job.binPath, job.job.bytes.data(), job.job.bytes.size(), &error);
-        ok = ok && WriteBytes(job.job.jsonPath, json.data(), json.size(), &error);
-        ok = ok && vprinter::WritePng(job.job.pngPath, job.job.paper, &error);
-        if (!ok) report_.writeErrors.push_back("job " + job.name + ": " + error);
+        if (!vprinter::WriteJobFiles(job.job, options_.outDir + "/" + job.name, &error))
+            report_.writeErrors.push_back("job " + job.name + ": " + error);
         report_.times.write += Since(start);
     }
     if (options_.keepJobs) report_.jobs.push_back(std::move(job));

@@ -188,9 +188,13 @@ bool JobWriter::write(Job& job, std::string* error) {
     if (folder_.empty()) return true;
     char stem[32];
     std::snprintf(stem, sizeof stem, "/job-%03d", job.number);
-    job.pngPath = folder_ + stem + ".png";
-    job.jsonPath = folder_ + stem + ".json";
-    job.binPath = folder_ + stem + ".bin";
+    return WriteJobFiles(job, folder_ + stem, error);
+}
+
+bool WriteJobFiles(Job& job, const std::string& base, std::string* error) {
+    job.pngPath = base + ".png";
+    job.jsonPath = base + ".json";
+    job.binPath = base + ".bin";
     const std::string json = JobToJson(job);
     bool ok = WriteFile(job.binPath, job.bytes.data(), job.bytes.size(), error);
     ok = WriteFile(job.jsonPath, json.data(), json.size(), ok ? error : nullptr) && ok;

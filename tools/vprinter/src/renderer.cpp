@@ -137,11 +137,11 @@ void Printer::drawCell(int x, int y, const LineCell& cell) {
     for (int ry = top - y; ry < bottom - y; ++ry) {
         const std::uint8_t* src = base + (ry / cell.heightMul) * w;
         const bool underlined = !cell.reverse && cell.underline > 0 && ry >= ch - cell.underline;
-        std::uint8_t* dst = paper_.row(y + ry) + x;
+        std::uint8_t* dst = paper_.row(y + ry);  // x may lie left of the paper: index from the row's start
         for (int rx = left; rx < right; ++rx) {
             bool dot = src[cell.widthMul == 1 ? rx : rx / cell.widthMul] != 0;
             if (cell.reverse) dot = !dot;
-            if (dot || underlined) dst[rx] = 1;
+            if (dot || underlined) dst[x + rx] = 1;
         }
     }
 }

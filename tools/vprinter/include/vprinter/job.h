@@ -25,6 +25,10 @@ struct Job {
 // The event list of a job as JSON (the content of job-NNN.json).
 std::string JobToJson(const Job& job);
 
+// Writes the job as BASE.bin, BASE.json and BASE.png and sets its paths to them. A file that
+// fails does not keep the others from being written; `error` gets the first failure.
+bool WriteJobFiles(Job& job, const std::string& base, std::string* error);
+
 // Writes jobs into a folder as job-NNN.png, job-NNN.json and job-NNN.bin. Numbers go on
 // from the highest job already in the folder, so earlier runs are never overwritten.
 class JobWriter {
