@@ -45,7 +45,7 @@ class BmpTest : public CommandsTest {
 TEST_F(BmpTest, EveryLayoutOfAOneBitPicturePrintsTheSameRows) {
   struct Case {
     const char* what;
-    BmpLayout layout;
+    BmpPicture picture;
   };
   const auto odd = Pattern(13, 5);  // R = 2, S = 4: two padding bytes a row
   const std::vector<Case> cases = {
@@ -67,15 +67,15 @@ TEST_F(BmpTest, EveryLayoutOfAOneBitPicturePrintsTheSameRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string bytes = MakeBmp(c.layout);
+    const std::string bytes = MakeBmp(c.picture);
     Bytes out = B({0xAB, 0xCD});
     ASSERT_TRUE(AppendBmpFileCommands(Write(bytes).c_str(), out));
-    EXPECT_EQ(out, Join({B({0xAB, 0xCD}), CommandsFor(c.layout.rows)}));
+    EXPECT_EQ(out, Join({B({0xAB, 0xCD}), CommandsFor(c.picture.rows)}));
     // The same conversion from a file held in memory.
     Bytes fromMemory;
     const Bytes file(bytes.begin(), bytes.end());
     EXPECT_EQ(AppendBmpCommands(file.data(), file.size(), fromMemory), BmpVerdict::Usable);
-    EXPECT_EQ(fromMemory, CommandsFor(c.layout.rows));
+    EXPECT_EQ(fromMemory, CommandsFor(c.picture.rows));
   }
   EXPECT_TRUE(fake_os::Journal().empty()) << "buffer mode sends nothing";
 }
@@ -100,8 +100,8 @@ TEST_F(BmpTest, TheFirstColourEntryDecidesThePolarity) {
 }
 
 TEST_F(BmpTest, FilesThatAreNotOneBitPicturesAreRefusedAndNothingIsSentOrAppended) {
-  auto with = [](BmpLayout layout, size_t offset, uint32_t value) {
-    std::string bytes = MakeBmp(layout);
+  auto with = [](BmpPicture picture, size_t offset, uint32_t value) {
+    std::string bytes = MakeBmp(picture);
     PutLe32(bytes, offset, value);
     return bytes;
   };

@@ -13,18 +13,18 @@ void PutLe32(std::string& bytes, size_t offset, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-std::string MakeBmp(const BmpLayout& layout) {
-  const uint32_t width = layout.rows.empty() ? 0 : static_cast<uint32_t>(layout.rows[0].size());
-  const uint32_t height = static_cast<uint32_t>(layout.rows.size());
-  const uint32_t bitsPerRow = width * layout.bitDepth;
+std::string MakeBmp(const BmpPicture& picture) {
+  const uint32_t width = picture.rows.empty() ? 0 : static_cast<uint32_t>(picture.rows[0].size());
+  const uint32_t height = static_cast<uint32_t>(picture.rows.size());
+  const uint32_t bitsPerRow = width * picture.bitDepth;
   const uint32_t stride = (bitsPerRow + 31) / 32 * 4;
-  const uint32_t paletteBytes = static_cast<uint32_t>(layout.palette.size()) * 4;
-  const uint32_t pixelOffset = 14 + layout.infoSize + paletteBytes + layout.gapBeforePixels;
+  const uint32_t paletteBytes = static_cast<uint32_t>(picture.palette.size()) * 4;
+  const uint32_t pixelOffset = 14 + picture.infoSize + paletteBytes + picture.gapBeforePixels;
   const uint32_t fileSize = pixelOffset + stride * height;
 
   uint32_t blackIndex = 1;
-  for (size_t i = 0; i < layout.palette.size(); ++i) {
-    if (layout.palette[i] == kBlack) {
+  for (size_t i = 0; i < picture.palette.size(); ++i) {
+    if (picture.palette[i] == kBlack) {
       blackIndex = static_cast<uint32_t>(i);
       break;
     }
@@ -34,25 +34,25 @@ std::string MakeBmp(const BmpLayout& layout) {
   Put(out, fileSize, 4);
   Put(out, 0, 4);
   Put(out, pixelOffset, 4);
-  Put(out, layout.infoSize, 4);
+  Put(out, picture.infoSize, 4);
   Put(out, width, 4);
-  Put(out, layout.topDown ? static_cast<uint32_t>(-static_cast<int32_t>(height)) : height, 4);
+  Put(out, picture.topDown ? static_cast<uint32_t>(-static_cast<int32_t>(height)) : height, 4);
   Put(out, 1, 2);  // planes
-  Put(out, layout.bitDepth, 2);
-  Put(out, layout.compression, 4);
+  Put(out, picture.bitDepth, 2);
+  Put(out, picture.compression, 4);
   Put(out, stride * height, 4);
   Put(out, 2835, 4);  // 72 dpi
   Put(out, 2835, 4);
-  Put(out, layout.colourCountField, 4);
+  Put(out, picture.colourCountField, 4);
   Put(out, 0, 4);  // important colours
-  out.append(layout.infoSize - 40, '\0');
-  for (uint32_t entry : layout.palette) Put(out, entry, 4);
-  out.append(layout.gapBeforePixels, '\xEE');
+  out.append(picture.infoSize - 40, '\0');
+  for (uint32_t entry : picture.palette) Put(out, entry, 4);
+  out.append(picture.gapBeforePixels, '\xEE');
 
   for (uint32_t stored = 0; stored < height; ++stored) {
-    const std::string& row = layout.rows[layout.topDown ? stored : height - 1 - stored];
-    std::string bytes(stride, static_cast<char>(layout.padding));
-    if (layout.bitDepth == 1) {
+    const std::string& row = picture.rows[picture.topDown ? stored : height - 1 - stored];
+    std::string bytes(stride, static_cast<char>(picture.padding));
+    if (picture.bitDepth == 1) {
       for (uint32_t x = 0; x < (width + 7) / 8 * 8; ++x) {
         const bool black = x < width && row[x] == '#';
         // Pixels past the width are white in the last byte of a row.

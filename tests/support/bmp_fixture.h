@@ -10,7 +10,8 @@ namespace velpra::testing {
 constexpr uint32_t kBlack = 0x00000000;  // colour entries as read little-endian: B, G, R, reserved
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
-struct BmpLayout {
+// A BMP file to make: the picture and the header fields it is written with.
+struct BmpPicture {
   std::vector<std::string> rows;               // the picture, top row first
   std::vector<uint32_t> palette = {kWhite, kBlack};
   uint32_t colourCountField = 0;               // written as is
@@ -24,7 +25,7 @@ struct BmpLayout {
 
 // The file's bytes. A '#' pixel takes the index of the first black entry in the palette (or
 // of entry 1 when there is none), every other pixel the other index.
-std::string MakeBmp(const BmpLayout& layout);
+std::string MakeBmp(const BmpPicture& picture);
 
 // Overwrites four bytes at `offset`, least significant first.
 void PutLe32(std::string& bytes, size_t offset, uint32_t value);
