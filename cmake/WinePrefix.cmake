@@ -28,18 +28,28 @@ else()
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/wine-loader "${loader}\n")
 
-# velpra_wine_prefix(FIXTURE PREFIX [COMMAND ...]): a test that boots PREFIX (once; a ready
-# prefix is reused) and then runs the optional set-up COMMAND in it. Tests that run in the
-# prefix name FIXTURE in their FIXTURES_REQUIRED.
+# velpra_wine_prefix(FIXTURE PREFIX [KEEP_SERVER] [COMMAND ...]): a test that boots PREFIX
+# (once; a ready prefix is reused) and then runs the optional set-up COMMAND in it. Tests
+# that run in the prefix name FIXTURE in their FIXTURES_REQUIRED. KEEP_SERVER keeps one Wine
+# server for the prefix from the set-up until a clean-up test after the last such test.
 function(velpra_wine_prefix fixture prefix)
-  cmake_parse_arguments(P "" "" "COMMAND" ${ARGN})
-  set(script "set -e; VELPRA_WINEPREFIX='${prefix}' '${PROJECT_SOURCE_DIR}/cmake/wine-run.sh' --boot")
+  cmake_parse_arguments(P "KEEP_SERVER" "" "COMMAND" ${ARGN})
+  set(run "VELPRA_WINEPREFIX='${prefix}' '${PROJECT_SOURCE_DIR}/cmake/wine-run.sh'")
+  set(script "set -e; ${run} --boot")
   if(P_COMMAND)
     string(APPEND script "; ${P_COMMAND}")
+  endif()
+  if(P_KEEP_SERVER)
+    string(APPEND script "; ${run} --serve")
+    add_test(NAME ${fixture}_cleanup COMMAND sh -c "${run} --stop")
+    set_tests_properties(${fixture}_cleanup PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60 LABELS fixture)
   endif()
   add_test(NAME ${fixture}_setup COMMAND sh -c "${script}")
   # Labelled fixture: ./run test counts a set-up that fails, but not one that works.
   set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 300 LABELS fixture)
 endfunction()
 
-velpra_wine_prefix(wineprefix ${VELPRA_WINEPREFIX})
+# The console tests' prefix keeps its server for the whole run. The dialog tests' prefix
+# (tests/kestrin) does not: each dialog test stops its server to get a fresh desktop on its
+# own display.
+velpra_wine_prefix(wineprefix ${VELPRA_WINEPREFIX} KEEP_SERVER)

@@ -4,6 +4,8 @@
 # build found from the current directory upwards.
 #   wine-run.sh PROGRAM.exe ARGS...   run a program
 #   wine-run.sh --boot                create the prefix (once) and wait until it is ready
+#   wine-run.sh --serve               keep one Wine server running for the prefix until --stop
+#   wine-run.sh --stop                stop the prefix's Wine server and its programs
 #
 # The Wine loader comes from the file wine-loader beside the prefix, which the build
 # writes: the `wine` script for the 32-bit build, Wine's 64-bit loader itself for the
@@ -31,5 +33,20 @@ if [ "${1:-}" = --boot ]; then
   [ -f "$WINEPREFIX/.velpra-ready" ] && exit 0
   "$loader" wineboot.exe -i && wineserver -w && touch "$WINEPREFIX/.velpra-ready"
   exit $?
+fi
+if [ "${1:-}" = --serve ]; then
+  # A Wine server ends a few seconds after its last program; a program that starts at that
+  # very moment dies with "wine client error:0: recvmsg: Connection reset by peer". Tests
+  # start programs one after another for minutes, so they share one server that stays.
+  # The server and the programs Wine starts for the prefix (services, desktop) outlive the
+  # test that starts them and would hold CTest's output pipes open: they get /dev/null.
+  # Exit status 2 means a server already runs for this prefix; it is kept.
+  wineserver -p </dev/null >/dev/null 2>&1 || [ $? -eq 2 ] || exit 1
+  exec "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
+fi
+if [ "${1:-}" = --stop ]; then
+  # Stopping writes the prefix's registry to disk. No server left to stop is no failure.
+  wineserver -k 2>/dev/null || true
+  exit 0
 fi
 exec "$loader" "$@"
