@@ -23,7 +23,8 @@ TEST_F(EthernetTest, ConnectLogsBothLinesAndReachesPort9100) {
   fake_os::Play(NetConnects());
   EXPECT_EQ(Connect(gEthernetPort, "10.0.0.5"), kTransportOk);
   EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"net.Startup", "net.OpenStreamSocket",
-                                                          "net.SetReceiveTimeout 1000", "net.Connect 10.0.0.5:9100"}));
+                                                          "net.SetReceiveTimeout 1000", "net.SetNoDelay",
+                                                          "net.Connect 10.0.0.5:9100"}));
   const auto entries = Entries();
   ASSERT_GE(entries.size(), 2u);
   EXPECT_EQ(entries[0], "Trying Connect ETHERNET");
@@ -143,6 +144,12 @@ TEST_F(EthernetTest, DroppedConnectionStaysConnectedUntilClosed) {
   Disconnect(gEthernetPort);
   EXPECT_EQ(Calls("net.Close").size(), 1u);
   EXPECT_EQ(fake_os::OpenResources(), 0u);
+}
+
+TEST_F(EthernetTest, DisconnectReadsAwayUnreadAnswersBeforeClosing) {
+  Open();
+  Disconnect(gEthernetPort);
+  EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"net.DiscardPending", "net.Close"}));
 }
 
 }  // namespace

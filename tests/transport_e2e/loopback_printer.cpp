@@ -45,7 +45,8 @@ void LoopbackPrinter::Serve() {
     while (open && !stop_) {
       uint8_t buffer[512];
       const int n = sockets::Receive(peer, buffer, sizeof buffer, 50);
-      if (n == 0) {
+      if (n == 0 || n == sockets::kReset) {
+        reset_ = n == sockets::kReset;
         hungUp_ = true;
         break;
       }
@@ -62,8 +63,8 @@ void LoopbackPrinter::Serve() {
         ++statusRequests;
         if (mode_ == PrinterMode::Silent) continue;
         if (mode_ == PrinterMode::AnswersThenCloses && statusRequests > 1) continue;
-        const uint8_t reply = 0x12;
-        sockets::SendAll(peer, &reply, 1);
+        const uint8_t replies[2] = {0x12, 0x12};
+        sockets::SendAll(peer, replies, mode_ == PrinterMode::AnswersTwice ? 2 : 1);
         if (mode_ == PrinterMode::AnswersThenCloses) open = false;
       }
     }

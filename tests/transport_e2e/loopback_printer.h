@@ -15,6 +15,7 @@ enum class PrinterMode {
   Answers,            // every DLE EOT n is answered with 0x12
   Silent,             // takes the bytes, never answers
   AnswersThenCloses,  // answers the first DLE EOT n, then closes the connection
+  AnswersTwice,       // every DLE EOT n is answered with 0x12 twice
 };
 
 class LoopbackPrinter {
@@ -31,6 +32,8 @@ class LoopbackPrinter {
   std::vector<uint8_t> received() const;
   // Waits up to `seconds` until the library has closed the connection.
   bool WaitForHangUp(int seconds);
+  // Whether the library ended the connection with a reset rather than an orderly close.
+  bool WasReset() const { return reset_; }
 
  private:
   static constexpr intptr_t kNone = -1;
@@ -41,6 +44,7 @@ class LoopbackPrinter {
   intptr_t listener_ = kNone;
   std::atomic<bool> stop_{false};
   std::atomic<bool> hungUp_{false};
+  std::atomic<bool> reset_{false};
   mutable std::mutex mutex_;
   std::vector<uint8_t> received_;
   std::thread thread_;

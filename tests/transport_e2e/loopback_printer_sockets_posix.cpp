@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "tests/transport_e2e/loopback_printer_sockets.h"
 
 namespace velpra::testing::sockets {
@@ -35,7 +37,8 @@ int Receive(intptr_t socket, uint8_t* buffer, int size, int ms) {
   pollfd p{static_cast<int>(socket), POLLIN, 0};
   if (poll(&p, 1, ms) <= 0) return -1;
   const ssize_t n = recv(static_cast<int>(socket), buffer, static_cast<size_t>(size), 0);
-  return n < 0 ? -1 : static_cast<int>(n);
+  if (n < 0) return errno == ECONNRESET ? kReset : -1;
+  return static_cast<int>(n);
 }
 
 bool SendAll(intptr_t socket, const uint8_t* bytes, int count) {

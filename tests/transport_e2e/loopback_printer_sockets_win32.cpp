@@ -40,7 +40,8 @@ intptr_t Accept(intptr_t listener, int ms) {
 int Receive(intptr_t socket, uint8_t* buffer, int size, int ms) {
   if (!Readable(socket, ms)) return -1;
   const int n = recv(S(socket), reinterpret_cast<char*>(buffer), size, 0);
-  return n < 0 ? -1 : n;
+  if (n < 0) return WSAGetLastError() == WSAECONNRESET ? kReset : -1;
+  return n;
 }
 
 bool SendAll(intptr_t socket, const uint8_t* bytes, int count) {

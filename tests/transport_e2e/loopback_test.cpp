@@ -99,6 +99,18 @@ TEST_F(LoopbackTest, ALongRunArrivesWholeAndInOrder) {
   EXPECT_EQ(printer.received(), run);
 }
 
+TEST_F(LoopbackTest, ClosingWithAnUnreadAnswerHangsUpWithoutAReset) {
+  // A close with bytes still unread makes the socket send a reset, and a printer that gets
+  // one may throw away what it took but has not printed yet.
+  LoopbackPrinter printer(6, PrinterMode::AnswersTwice);
+  ASSERT_TRUE(printer.listening()) << printer.address();
+  ASSERT_EQ(IniciaPorta(printer.address().c_str()), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the second answer is in, unread
+  EXPECT_EQ(FechaPorta(), 1);
+  ASSERT_TRUE(printer.WaitForHangUp(5));
+  EXPECT_FALSE(printer.WasReset());
+}
+
 using IniciaPortaFn = int(VELPRA_CALL*)(const char*);
 using HabilitaLogFn = int(VELPRA_CALL*)(int, const char*);
 

@@ -16,6 +16,7 @@ int32_t OpenConnection(EthernetPort& port, const char* address) {
   port.tcpSocket = net_os::OpenStreamSocket();
   if (port.tcpSocket == net_os::kNoSocket) return kNotConnected;
   net_os::SetReceiveTimeout(port.tcpSocket, kReceiveTimeoutMs);
+  net_os::SetNoDelay(port.tcpSocket);
   // Text that is not an address would stand for the broadcast address, which no printer
   // has; it fails here without a connection attempt.
   uint32_t remote = 0;
@@ -38,7 +39,12 @@ int32_t Connect(EthernetPort& port, const char* address) {
 }
 
 void Disconnect(EthernetPort& port) {
-  if (port.tcpSocket != net_os::kNoSocket) net_os::Close(port.tcpSocket);
+  // A socket closed with unread bytes (a late or doubled answer) resets the connection
+  // instead of closing it, and a printer may drop the end of a job it has not printed yet.
+  if (port.tcpSocket != net_os::kNoSocket) {
+    net_os::DiscardPending(port.tcpSocket);
+    net_os::Close(port.tcpSocket);
+  }
   port.tcpSocket = net_os::kNoSocket;
   port.connected = 0;
 }

@@ -20,6 +20,9 @@ void Startup();
 // An IPv4 TCP stream socket, never kNoSocket when it succeeded; kNoSocket on failure.
 Socket OpenStreamSocket();
 void SetReceiveTimeout(Socket socket, uint32_t milliseconds);
+// Sends each write at once instead of holding a small one back until the previous is
+// acknowledged (which a printer may delay by 40 to 200 ms).
+void SetNoDelay(Socket socket);
 // Connects to the IPv4 address (host byte order) and port; blocks as long as the system's
 // attempt lasts.
 bool Connect(Socket socket, uint32_t address, uint16_t port);

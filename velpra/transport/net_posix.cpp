@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,6 +36,11 @@ void SetReceiveTimeout(Socket socket, uint32_t milliseconds) {
   t.tv_sec = static_cast<time_t>(milliseconds / 1000);
   t.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
   setsockopt(Fd(socket), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+}
+
+void SetNoDelay(Socket socket) {
+  const int on = 1;
+  setsockopt(Fd(socket), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 bool Connect(Socket socket, uint32_t address, uint16_t port) {

@@ -25,6 +25,11 @@ void SetReceiveTimeout(Socket socket, uint32_t milliseconds) {
   setsockopt(S(socket), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
 }
 
+void SetNoDelay(Socket socket) {
+  const BOOL on = TRUE;
+  setsockopt(S(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
 bool Connect(Socket socket, uint32_t address, uint16_t port) {
   sockaddr_in to{};
   to.sin_family = AF_INET;

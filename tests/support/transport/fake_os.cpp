@@ -240,6 +240,7 @@ Socket OpenStreamSocket() {
 }
 
 void SetReceiveTimeout(Socket, uint32_t ms) { fake_os::Note("net.SetReceiveTimeout", Num(ms)); }
+void SetNoDelay(Socket) { fake_os::Note("net.SetNoDelay"); }
 
 bool Connect(Socket, uint32_t address, uint16_t port) {
   char text[32];
