@@ -1,4 +1,5 @@
-// The log folder goes away, becomes unwritable or fills up while the library logs. Logging
+// The log folder goes away, becomes unwritable or fills up, or another program holds the
+// day file, while the library logs. Logging
 // never makes a call fail: every call gives its usual result and its bytes reach the
 // printer; once the fault clears the next call is logged again, and what the day file held
 // before the fault is still there, unchanged.
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/reliability/file_lock.h"
 #include "tests/reliability/file_size_limit.h"
 #include "tests/reliability/reliability_fixture.h"
 #include "tests/support/day_file_entries.h"
@@ -67,6 +69,17 @@ TEST(LogFaultsTest, CallsKeepWorkingAndTheDayFileKeepsWhatItHeld) {
          return LimitFileSize(std::filesystem::file_size(dayFile) + 100);
        },
        [](const std::string&, const std::string&) { LiftFileSizeLimit(); }, true},
+      {"day file held open by another program", 53,
+       [](const std::string&, const std::string& dayFile, std::string& why) {
+         why = "no file lock that stops other opens on this platform";
+         return LockFileAgainstOthers(dayFile);
+       },
+       [](const std::string&, const std::string& dayFile) {
+         ReleaseFileLock();
+         // Only the call before the lock: the calls during it could not write.
+         EXPECT_EQ(CountCalls(dayFile, "ComandoTX"), 1u) << "the lock did not stop the writes";
+       },
+       true},
   };
   for (const LogFault& fault : faults) {
     SCOPED_TRACE(fault.name);
