@@ -9,22 +9,28 @@ namespace {
 
 constexpr int kRow = 16;
 
+// Every byte of the traffic passes through here when logging is on, so a row is composed
+// in a local buffer by table instead of one formatted print per byte.
 void AppendRow(std::string& out, const uint8_t* row, int rowBytes, long offset) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   char cell[32];
   std::snprintf(cell, sizeof cell, "\t%3.3ld: ", offset);
   out += cell;
+  char line[kRow * 4 + 1];
+  char* p = line;
   for (int i = 0; i < kRow; ++i) {
     if (i < rowBytes) {
-      std::snprintf(cell, sizeof cell, "%2.2X ", row[i]);
-      out += cell;
+      *p++ = kHex[row[i] >> 4];
+      *p++ = kHex[row[i] & 0x0F];
     } else {
-      out += "   ";
+      *p++ = ' ';
+      *p++ = ' ';
     }
+    *p++ = ' ';
   }
-  out += ' ';
-  for (int i = 0; i < rowBytes; ++i) {
-    out += (row[i] >= 0x20 && row[i] <= 0x7E) ? static_cast<char>(row[i]) : '.';
-  }
+  *p++ = ' ';
+  for (int i = 0; i < rowBytes; ++i) *p++ = (row[i] >= 0x20 && row[i] <= 0x7E) ? static_cast<char>(row[i]) : '.';
+  out.append(line, static_cast<size_t>(p - line));
 }
 
 }  // namespace

@@ -13,41 +13,46 @@ namespace {
 
 // Files are opened in binary mode and every "\n" is written as CR LF, which gives the same
 // bytes as the Windows runtime's text mode on both builds (and no Ctrl-Z handling).
-void WriteCrlf(std::FILE* file, const char* text) {
+void AppendCrlf(std::string& out, const char* text) {
   const char* start = text;
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p == '\n') {
-      std::fwrite(start, 1, static_cast<size_t>(p - start), file);
-      std::fwrite("\r\n", 1, 2, file);
+      out.append(start, static_cast<size_t>(p - start));
+      out += "\r\n";
       start = p + 1;
     }
   }
-  std::fwrite(start, 1, std::strlen(start), file);
+  out.append(start);
 }
 
-// Opens the file for appending; a new file gets the header unless its path holds "temp".
-std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName) {
+// Opens the file for appending, unbuffered: each entry is composed first and goes to the
+// file in one write. Before the entry comes what the file needs: the header for a new
+// file (unless its path holds "temp"), or a line end after an entry cut short by a full
+// disk, so the next entry is not glued to it.
+std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName, std::string& lead) {
   const std::string path = LogFilePath(channel, baseName, ".txt");
-  if (LogFileExists(channel, baseName)) {
-    // Read access as well, to look at the last byte: an entry cut short by a full disk
-    // leaves a line without its end, and the next entry must not be glued to it.
-    std::FILE* file = std::fopen(path.c_str(), "a+b");
-    if (file == nullptr) return nullptr;
-    const bool cut = std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n';
-    // A stream that was read must be positioned before it is written (C's rule for
-    // update streams; the Windows runtime loses the writes otherwise).
-    std::fseek(file, 0, SEEK_END);
-    if (cut) std::fwrite("\r\n", 1, 2, file);
+  // Read access as well, to look at the last byte.
+  std::FILE* file = std::fopen(path.c_str(), "a+b");
+  if (file == nullptr) return nullptr;
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  // Seeks from the end ask the system for the file's size each time; one is enough.
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  if (size <= 0) {
+    if (path.find("temp") == std::string::npos) {
+      const LocalTime now = ReadLocalTime();
+      char header[64];
+      std::snprintf(header, sizeof header, "Arquivo criado em %2.2d/%2.2d/%4.4d \n", now.day, now.month,
+                    now.year);
+      AppendCrlf(lead, header);
+    }
     return file;
   }
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file != nullptr && path.find("temp") == std::string::npos) {
-    const LocalTime now = ReadLocalTime();
-    char header[64];
-    std::snprintf(header, sizeof header, "Arquivo criado em %2.2d/%2.2d/%4.4d \n", now.day, now.month,
-                  now.year);
-    WriteCrlf(file, header);
-  }
+  const bool cut = std::fseek(file, size - 1, SEEK_SET) == 0 && std::fgetc(file) != '\n';
+  // A stream that was read must be positioned before it is written (C's rule for update
+  // streams; the Windows runtime loses the writes otherwise). Writes go to the end anyway.
+  std::fseek(file, size, SEEK_SET);
+  if (cut) lead += "\r\n";
   return file;
 }
 
@@ -99,15 +104,16 @@ void WriteLine(LogChannel& channel, const char* text, LogMode mode) {
     RotateLogs(channel);
     DayFileName(channel);
   }
-  std::FILE* file = OpenLogFile(channel, mode == 1 ? channel.name : "temp");
+  std::string entry;
+  std::FILE* file = OpenLogFile(channel, mode == 1 ? channel.name : "temp", entry);
   if (file == nullptr) return;
   now = ReadLocalTime();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%2.2d:%2.2d:%2.2d  ", now.hour, now.minute, now.second);
-  std::fputs(stamp, file);
-  WriteCrlf(file, text != nullptr ? text : "");
-  WriteCrlf(file, "\n");
-  std::fflush(file);
+  entry += stamp;
+  AppendCrlf(entry, text != nullptr ? text : "");
+  entry += "\r\n";
+  std::fwrite(entry.data(), 1, entry.size(), file);
   std::fclose(file);
 }
 

@@ -10,7 +10,7 @@ list(APPEND VELPRA_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/zip_writer.cpp)
 # The real clock stands apart from the other seams, so tests that use the real devices can
 # still pin the date.
-list(APPEND VELPRA_CLOCK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clock_system.cpp)
+list(APPEND VELPRA_CLOCK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clock_system_${VELPRA_PLATFORM}.cpp)
 
 # The ZIP writer is libzip: Debian's libzip-dev natively; for the Windows build it is
 # cross-built from the Debian source package (cmake/DebianSourceDeps.cmake).

@@ -1,8 +1,8 @@
-// The real clock of the runtime library. The library serves one calling thread at a time,
-// so the shared result of localtime is safe here.
-#include "velpra/log/clock.h"
-
+// The real clock of the Windows runtime library. The library serves one calling thread at
+// a time, so the shared result of localtime is safe here.
 #include <ctime>
+
+#include "velpra/log/clock.h"
 
 namespace velpra {
 
