@@ -1,7 +1,8 @@
 // The library loaded and unloaded many times by one process, each time with logging on and
 // a port left open: unloading closes what the library holds, so no descriptor (handle on
-// Windows) is left behind and the printer sees every connection end.
-//   VELPRA_LOAD_CYCLES (default 30); tests/reliability/soak.sh runs 1,000.
+// Windows) is left behind, memory does not grow with the cycles, and the printer sees every
+// connection end.
+//   VELPRA_LOAD_CYCLES (default 200); tests/reliability/soak.sh runs 1,000.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "tests/reliability/process_probe.h"
 #include "tests/reliability/reliability_fixture.h"
+#include "tests/reliability/socket_library.h"
 #include "tests/support/shared_library.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/vprinter_peer/vprinter_peer.h"
@@ -46,19 +48,17 @@ bool OneLife(const std::string& address, const std::string& folder, std::string&
 
 TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   const char* setting = std::getenv("VELPRA_LOAD_CYCLES");
-  const int cycles = setting != nullptr && std::atoi(setting) > 0 ? std::atoi(setting) : 30;
+  const int cycles = setting != nullptr && std::atoi(setting) > 0 ? std::atoi(setting) : 200;
   TempFolder folder;
   VprinterPeer printer(ReliabilityAddress(70));
   ASSERT_TRUE(printer.listening()) << printer.error();
 
   std::string why;
-  // The first life loads what the system keeps loaded afterwards (the socket library).
+  // What each life measures is velpra.dll's own load and unload, not the system's.
+  KeepSocketLibraryLoaded();
+  // The first life loads what the system keeps loaded afterwards.
   ASSERT_TRUE(OneLife(printer.address(), folder.path(), why)) << why;
   ASSERT_TRUE(printer.waitForClosed(1)) << "the connection stayed open after unload";
-  if (!VELPRA_RELOAD_CHECKED) {
-    GTEST_SKIP() << "under Wine a second load of velpra.dll in the same process opens no port "
-                    "(IniciaPorta and FechaPorta give 0); not understood yet, so only one life is checked";
-  }
   const uint64_t descriptors = OpenDescriptors();
   const uint64_t memory = ResidentBytes();
   for (int i = 1; i < cycles; ++i) {
@@ -68,6 +68,9 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   if (descriptors != kUncounted) {
     EXPECT_EQ(OpenDescriptors(), descriptors);
   }
+  // A page kept at every unload would be 800 KiB over 200 cycles; the system's own loader
+  // and allocator stay well under this.
+  EXPECT_LT(ResidentBytes(), memory + 256u * 1024) << "memory grows with every load and unload";
   std::printf("load cycles: %d; descriptors %llu and %llu; memory %llu KiB and %llu KiB\n", cycles,
               static_cast<unsigned long long>(descriptors), static_cast<unsigned long long>(OpenDescriptors()),
               static_cast<unsigned long long>(memory / 1024), static_cast<unsigned long long>(ResidentBytes() / 1024));
