@@ -21,7 +21,7 @@ void Startup();
 Socket OpenStreamSocket();
 void SetReceiveTimeout(Socket socket, uint32_t milliseconds);
 // Sends each write at once instead of holding a small one back until the previous is
-// acknowledged (which a printer may delay by 40 to 200 ms).
+// acknowledged, which the other side may delay (by 40 ms each time on Linux loopback).
 void SetNoDelay(Socket socket);
 // Connects to the IPv4 address (host byte order) and port; blocks as long as the system's
 // attempt lasts.
