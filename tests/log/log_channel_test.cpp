@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/fake_clock.h"
@@ -100,6 +101,32 @@ TEST_F(LogChannelTest, ExistingDayFileIsAppendedWithoutANewHeader) {
   SetFolder(channel, dir.path().c_str());
   WriteLine(channel, "later", 1);
   EXPECT_EQ(ReadFile(dir.file("tvlog_05.txt")), "earlier\r\n09:07:03  later\r\n");
+}
+
+// The 32-bit Windows runtime cannot tell the size of a file over 2 GiB; such a file is no
+// new file and gets no header in its middle. (A sparse file: no disk space is used.)
+TEST_F(LogChannelTest, ADayFileOver2GiBGetsTheEntryAtItsEndAndNoHeader) {
+  const std::string path = dir.file("tvlog_05.txt");
+  testing::WriteFile(path, "");
+  constexpr std::uintmax_t kBig = 2200ull * 1024 * 1024;
+  std::error_code error;
+  fs::resize_file(path, kBig, error);
+  if (error) GTEST_SKIP() << "cannot make a 2.2 GB sparse file here: " << error.message();
+  SetFolder(channel, dir.path().c_str());
+  WriteLine(channel, "later", 1);
+
+  const std::uintmax_t size = fs::file_size(path);
+  ASSERT_GT(size, kBig);
+  ASSERT_LT(size, kBig + 64);
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(kBig));
+  std::string tail(static_cast<size_t>(size - kBig), '\0');
+  in.read(&tail[0], static_cast<std::streamsize>(tail.size()));
+  ASSERT_TRUE(in) << "the end of the file could not be read";
+  EXPECT_EQ(tail.find("Arquivo criado"), std::string::npos) << tail;
+  const std::string entry = "09:07:03  later\r\n";
+  ASSERT_GE(tail.size(), entry.size());
+  EXPECT_EQ(tail.substr(tail.size() - entry.size()), entry);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName, std::str
   // Seeks from the end ask the system for the file's size each time; one is enough.
   std::fseek(file, 0, SEEK_END);
   const long size = std::ftell(file);
-  if (size <= 0) {
+  if (size == 0) {
     if (path.find("temp") == std::string::npos) {
       const LocalTime now = ReadLocalTime();
       char header[64];
@@ -48,6 +48,9 @@ std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName, std::str
     }
     return file;
   }
+  // A size that does not fit a long (a file over 2 GiB on 32-bit Windows) is no new file:
+  // the entry is appended without the look at the last byte.
+  if (size < 0) return file;
   const bool cut = std::fseek(file, size - 1, SEEK_SET) == 0 && std::fgetc(file) != '\n';
   // A stream that was read must be positioned before it is written (C's rule for update
   // streams; the Windows runtime loses the writes otherwise). Writes go to the end anyway.
