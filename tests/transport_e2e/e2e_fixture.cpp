@@ -4,31 +4,18 @@
 #include <cstdio>
 
 #include "tests/support/day_file_entries.h"
+#include "tests/support/library_state.h"
 #include "velpra.h"
-#include "velpra/transport/ethernet_port.h"
-#include "velpra/transport/port_kind.h"
-#include "velpra/transport/serial_port.h"
-#include "velpra/transport/usb_port.h"
 
 namespace velpra::testing {
 
-namespace {
-void CloseEverything() {
-  Disconnect(gSerialPort);
-  Disconnect(gUsbPort);
-  Disconnect(gEthernetPort);
-  usbActive = 0;
-  ethernetActive = 0;
-}
-}  // namespace
-
 void EndToEndTest::SetUp() {
-  CloseEverything();
+  ClosePorts();
   ASSERT_EQ(Habilita_Log(1, folder_.path().c_str()), 1);
 }
 
 void EndToEndTest::TearDown() {
-  CloseEverything();
+  ClosePorts();
   // The channels keep the folder, which goes away with the test, but write nothing.
   Habilita_Log(0, folder_.path().c_str());
 }

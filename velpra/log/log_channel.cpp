@@ -1,7 +1,6 @@
 #include "velpra/log/log_channel.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "velpra/log/clock.h"
