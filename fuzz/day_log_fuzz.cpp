@@ -3,6 +3,7 @@
 // Besides what the sanitizers catch, it checks that the reader finds the same things
 // whatever pieces the text arrives in: whole, byte by byte, and in pieces whose sizes come
 // from the input itself, as a file or a ZIP entry is read in chunks.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,11 @@ struct Found {
   bool operator==(const Found& o) const { return events == o.events && lines == o.lines && date == o.date; }
 };
 
-Found Read(const std::uint8_t* data, std::size_t size, const std::vector<std::size_t>& pieces) {
+// How the text is cut into pieces: whole, byte by byte, or in pieces of 1 to 97 bytes whose
+// sizes come from the byte where each piece starts.
+enum class Cut { Whole, Bytes, Uneven };
+
+Found Read(const std::uint8_t* data, std::size_t size, Cut cut) {
   Found found;
   auto place = [](const char* what, const velpra::replay::LogPlace& at) {
     return std::string(what) + " " + std::to_string(at.line) + " " + std::to_string(at.seconds);
@@ -46,17 +51,21 @@ Found Read(const std::uint8_t* data, std::size_t size, const std::vector<std::si
     found.events.push_back("problem " + std::to_string(line) + " " + why);
   };
   velpra::replay::DayLogReader reader(sink);
-  std::size_t at = 0;
-  for (std::size_t piece : pieces) {
-    if (at >= size) break;
-    const std::size_t n = piece < size - at ? piece : size - at;
-    std::vector<char> chunk(data + at, data + at + n);  // exactly n bytes, so overreads show
+  // Each piece is handed over in a heap block of exactly its size, so a read past it shows.
+  // A block is reused while the size stays the same: a fresh one per byte (and a table of
+  // piece sizes as long as the input) made this target's inputs cost about twice as much.
+  std::vector<char> chunk;
+  for (std::size_t at = 0; at < size;) {
+    std::size_t n = cut == Cut::Whole ? size : cut == Cut::Bytes ? 1 : 1 + data[at] % 97;
+    if (n > size - at) n = size - at;
+    if (chunk.size() != n) {
+      chunk.clear();
+      chunk.shrink_to_fit();
+      chunk.resize(n);
+    }
+    std::copy(data + at, data + at + n, chunk.begin());
     reader.feed(chunk.data(), chunk.size());
     at += n;
-  }
-  if (at < size) {
-    std::vector<char> rest(data + at, data + size);
-    reader.feed(rest.data(), rest.size());
   }
   reader.finish();
   found.lines = reader.lines();
@@ -67,10 +76,8 @@ Found Read(const std::uint8_t* data, std::size_t size, const std::vector<std::si
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Found whole = Read(data, size, {size});
-  if (!(Read(data, size, std::vector<std::size_t>(size, 1)) == whole)) Fail("read byte by byte it found other things");
-  std::vector<std::size_t> pieces;
-  for (std::size_t i = 0; i < size; ++i) pieces.push_back(1 + data[i] % 97);
-  if (!(Read(data, size, pieces) == whole)) Fail("read in uneven pieces it found other things");
+  const Found whole = Read(data, size, Cut::Whole);
+  if (!(Read(data, size, Cut::Bytes) == whole)) Fail("read byte by byte it found other things");
+  if (!(Read(data, size, Cut::Uneven) == whole)) Fail("read in uneven pieces it found other things");
   return 0;
 }
