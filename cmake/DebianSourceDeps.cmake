@@ -77,6 +77,8 @@ velpra_debian_dependency(velpra_dep_zip libzip zip
   DEFINITIONS ZIP_STATIC
   LINK ${VELPRA_MINGW_ZLIB} advapi32)
 
+# Without its thread library: it would only lock its own tables, which the library's call
+# lock already keeps to one caller, and a lock of that library makes it keep a record of the
+# calling thread that an unload of velpra.dll does not give back.
 velpra_debian_dependency(velpra_dep_qrencode qrencode qrencode
-  ARGS -DWITH_TOOLS=OFF -DWITH_TESTS=OFF -DWITHOUT_PNG=ON
-  LINK pthread)
+  ARGS -DWITH_TOOLS=OFF -DWITH_TESTS=OFF -DWITHOUT_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON)

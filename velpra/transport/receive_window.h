@@ -2,9 +2,7 @@
 // delivers a byte or the calendar clock has moved on by two whole seconds, so the window
 // closes between one and two seconds after it opened (plus the attempt then running).
 #pragma once
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "velpra/log/clock.h"
 #include "velpra/log/log_channel.h"
@@ -14,7 +12,11 @@ namespace velpra {
 
 // An attempt that came back without a byte at once (a closed connection, a port that is not
 // open) would otherwise be repeated in a tight loop for the whole window.
-constexpr std::chrono::milliseconds kPauseBeforeRetry{20};
+constexpr unsigned kPauseBeforeRetryMs = 20;
+
+// Waits kPauseBeforeRetryMs. The system's own sleep on Windows: the C++ runtime's sleep goes
+// through its thread library, which keeps a record of the calling thread past an unload.
+void PauseBeforeRetry();
 
 // `attempt` tries once to read a byte into `target` and returns whether it delivered one.
 // A byte delivered after the window closed still counts as a time-out.
@@ -30,7 +32,7 @@ int32_t RunReceiveWindow(LogChannel& log, LogMode mode, const char* timeoutText,
       WriteBytes(log, "LLI", target, 1, mode);
       return kTransportOk;
     }
-    std::this_thread::sleep_for(kPauseBeforeRetry);
+    PauseBeforeRetry();
   }
   WriteLine(log, timeoutText, mode);
   return kShortTransfer;

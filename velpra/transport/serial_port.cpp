@@ -10,11 +10,12 @@
 namespace velpra {
 namespace {
 
-// Built at its first use, so it is released at unload before the transports are torn down.
-std::string& DeviceNameText() {
-  static std::string name;
-  return name;
-}
+// The device name of the last opening (or attempt). An object of the file, not a static
+// made at first use: that would need the runtime's guard, whose lock makes the thread library
+// keep a record of the calling thread past an unload on Windows. Only opening reads it.
+std::string gDeviceName;
+
+std::string& DeviceNameText() { return gDeviceName; }
 
 int32_t BuildDeviceName(int port) {
   if (port <= 0 || port >= 256) return kNoSuchPort;

@@ -5,6 +5,7 @@ list(APPEND VELPRA_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ethernet_port.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipv4_address.cpp
   ${CMAKE_CURRENT_LIST_DIR}/port_logs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/receive_pause_${VELPRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/serial_port.cpp
   ${CMAKE_CURRENT_LIST_DIR}/usb_port.cpp)
 list(APPEND VELPRA_PLATFORM_SOURCES
