@@ -5,6 +5,7 @@
 //   VELPRA_LOAD_CYCLES (default 200); tests/reliability/soak.sh runs 1,000.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +23,7 @@ namespace {
 using LogFunction = int(VELPRA_CALL*)(int, const char*);
 using OpenFunction = int(VELPRA_CALL*)(const char*);
 using StatusFunction = int(VELPRA_CALL*)(void);
+using QrFileFunction = int(VELPRA_CALL*)(const char*, const char*);
 
 // One life of the library: loaded, logging, a port opened and queried, unloaded open.
 bool OneLife(const std::string& address, const std::string& folder, std::string& why) {
@@ -31,7 +33,14 @@ bool OneLife(const std::string& address, const std::string& folder, std::string&
   const auto open = reinterpret_cast<OpenFunction>(library.find("IniciaPorta"));
   const auto status = reinterpret_cast<StatusFunction>(library.find("Le_Status"));
   if (log == nullptr || open == nullptr || status == nullptr) return why = "exports missing", false;
+  const auto qrFile = reinterpret_cast<QrFileFunction>(library.find("GerarQRCodeArquivo"));
+  if (qrFile == nullptr) return why = "GerarQRCodeArquivo missing", false;
   if (log(1, folder.c_str()) != 1) return why = "Habilita_Log", false;
+  // Each kind of call in a life, so whatever one of them holds shows in the count: a serial
+  // port no machine has (the name is formed, the device is not found), a QR Code file, then
+  // the network printer.
+  if (open("COM200") != 0) return why = "COM200 opened", false;
+  if (qrFile((folder + "/qr.bmp").c_str(), "velpra") != 1) return why = "GerarQRCodeArquivo", false;
   if (open(address.c_str()) != 1) {
     // Tells a library whose state outlived its unload (a port still marked open) from a
     // printer that did not answer.
@@ -66,14 +75,31 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   }
   EXPECT_TRUE(printer.waitForClosed(cycles, std::chrono::seconds(60))) << "a connection stayed open after unload";
   if (descriptors != kUncounted) {
-    EXPECT_EQ(OpenDescriptors(), descriptors);
+    // Whatever the library opens it closes at unload; only its runtime's own record of the
+    // loading thread stays (none natively and on 64-bit Windows, so there the count must not
+    // move at all).
+    EXPECT_LE(OpenDescriptors(), descriptors + HandlesKeptPerLoadByTheRuntime() * static_cast<uint64_t>(cycles - 1))
+        << "a descriptor or handle is left behind at every unload";
   }
   // A page kept at every unload would be 800 KiB over 200 cycles; the system's own loader
   // and allocator stay well under this.
   EXPECT_LT(ResidentBytes(), memory + 256u * 1024) << "memory grows with every load and unload";
-  std::printf("load cycles: %d; descriptors %llu and %llu; memory %llu KiB and %llu KiB\n", cycles,
+  std::printf("load cycles: %d; descriptors %llu and %llu (the runtime keeps %llu a load); memory %llu KiB and %llu KiB\n",
+              cycles,
               static_cast<unsigned long long>(descriptors), static_cast<unsigned long long>(OpenDescriptors()),
-              static_cast<unsigned long long>(memory / 1024), static_cast<unsigned long long>(ResidentBytes() / 1024));
+              static_cast<unsigned long long>(HandlesKeptPerLoadByTheRuntime()), static_cast<unsigned long long>(memory / 1024), static_cast<unsigned long long>(ResidentBytes() / 1024));
+}
+
+// The count the test above compares must see one file more while one is open.
+TEST(LoadCyclesTest, OpenDescriptorsCountsAFileWhileItIsOpen) {
+  TempFolder folder;
+  const uint64_t before = OpenDescriptors();
+  ASSERT_NE(before, kUncounted) << "this system does not count open descriptors or handles";
+  std::FILE* file = std::fopen((folder.path() + "/held.txt").c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  std::fclose(file);
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 }  // namespace

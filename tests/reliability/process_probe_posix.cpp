@@ -26,4 +26,6 @@ uint64_t OpenDescriptors() {
   return n;
 }
 
+uint64_t HandlesKeptPerLoadByTheRuntime() { return 0; }
+
 }  // namespace velpra::testing

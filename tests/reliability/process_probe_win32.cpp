@@ -12,10 +12,24 @@ uint64_t ResidentBytes() {
   return counters.WorkingSetSize;
 }
 
+// Wine answers GetProcessHandleCount with 0. Handle values are multiples of 4 handed out
+// from the bottom of the process's table, so asking each value up to this bound whether it
+// is a handle counts them there; a process of these tests holds a few dozen.
+constexpr uintptr_t kHighestProbedHandle = 1u << 16;
+
 uint64_t OpenDescriptors() {
   DWORD count = 0;
-  if (!GetProcessHandleCount(GetCurrentProcess(), &count) || count == 0) return kUncounted;
-  return count;
+  if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0) return count;
+  uint64_t probed = 0;
+  for (uintptr_t value = 4; value <= kHighestProbedHandle; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++probed;
+  }
+  return probed != 0 ? probed : kUncounted;
 }
+
+// x86 unwinds by registered frame tables (registered at load); x64 by the tables the system
+// finds in the image, with no registration and so no lock.
+uint64_t HandlesKeptPerLoadByTheRuntime() { return sizeof(void*) == 4 ? 2 : 0; }
 
 }  // namespace velpra::testing
