@@ -1,7 +1,7 @@
 // The library loaded and unloaded many times by one process, each time with logging on and
 // a port left open: unloading closes what the library holds, so no descriptor (handle on
-// Windows) is left behind, memory does not grow with the cycles, and the printer sees every
-// connection end.
+// Windows) and no thread-local slot is left behind, memory does not grow with the cycles, and
+// the printer sees every connection end.
 //   VELPRA_LOAD_CYCLES (default 200); tests/reliability/soak.sh runs 1,000.
 #include <gtest/gtest.h>
 
@@ -70,24 +70,24 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   ASSERT_TRUE(printer.waitForClosed(1)) << "the connection stayed open after unload";
   const uint64_t descriptors = OpenDescriptors();
   const uint64_t memory = ResidentBytes();
+  const uint64_t slot = NextFreeThreadSlot();
   for (int i = 1; i < cycles; ++i) {
     ASSERT_TRUE(OneLife(printer.address(), folder.path(), why)) << "life " << i << ": " << why;
   }
   EXPECT_TRUE(printer.waitForClosed(cycles, std::chrono::seconds(60))) << "a connection stayed open after unload";
   if (descriptors != kUncounted) {
-    // Whatever the library opens it closes at unload; only its runtime's own record of the
-    // loading thread stays (none natively and on 64-bit Windows, so there the count must not
-    // move at all).
-    EXPECT_LE(OpenDescriptors(), descriptors + HandlesKeptPerLoadByTheRuntime() * static_cast<uint64_t>(cycles - 1))
-        << "a descriptor or handle is left behind at every unload";
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor or handle is left behind at unload";
+  }
+  if (slot != kUncounted) {
+    EXPECT_EQ(NextFreeThreadSlot(), slot) << "a thread-local slot is left behind at unload";
   }
   // A page kept at every unload would be 800 KiB over 200 cycles; the system's own loader
   // and allocator stay well under this.
   EXPECT_LT(ResidentBytes(), memory + 256u * 1024) << "memory grows with every load and unload";
-  std::printf("load cycles: %d; descriptors %llu and %llu (the runtime keeps %llu a load); memory %llu KiB and %llu KiB\n",
-              cycles,
-              static_cast<unsigned long long>(descriptors), static_cast<unsigned long long>(OpenDescriptors()),
-              static_cast<unsigned long long>(HandlesKeptPerLoadByTheRuntime()), static_cast<unsigned long long>(memory / 1024), static_cast<unsigned long long>(ResidentBytes() / 1024));
+  std::printf("load cycles: %d; descriptors %llu and %llu; next thread slot %llu and %llu; memory %llu KiB and %llu KiB\n",
+              cycles, static_cast<unsigned long long>(descriptors), static_cast<unsigned long long>(OpenDescriptors()),
+              static_cast<unsigned long long>(slot), static_cast<unsigned long long>(NextFreeThreadSlot()),
+              static_cast<unsigned long long>(memory / 1024), static_cast<unsigned long long>(ResidentBytes() / 1024));
 }
 
 // The count the test above compares must see one file more while one is open.

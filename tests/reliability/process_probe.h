@@ -12,11 +12,9 @@ uint64_t ResidentBytes();
 constexpr uint64_t kUncounted = ~0ull;
 uint64_t OpenDescriptors();
 
-// Handles the 32-bit DLL's own C++ runtime keeps at every load, on the thread that loads it,
-// past its unload: its exception tables are registered under a lock of the static thread
-// library, whose first use on a thread makes a record of that thread (an event and a
-// duplicate of the thread's handle) that is only given back when the thread ends. 0 where
-// the runtime keeps nothing (natively, the 64-bit DLL).
-uint64_t HandlesKeptPerLoadByTheRuntime();
+// The thread-local slot the system would hand out next (the lowest free one on Windows), so
+// a slot kept at every unload shows as a higher number; kUncounted where there are no such
+// slots (Linux).
+uint64_t NextFreeThreadSlot();
 
 }  // namespace velpra::testing

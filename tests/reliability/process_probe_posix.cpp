@@ -26,6 +26,6 @@ uint64_t OpenDescriptors() {
   return n;
 }
 
-uint64_t HandlesKeptPerLoadByTheRuntime() { return 0; }
+uint64_t NextFreeThreadSlot() { return kUncounted; }
 
 }  // namespace velpra::testing

@@ -28,8 +28,11 @@ uint64_t OpenDescriptors() {
   return probed != 0 ? probed : kUncounted;
 }
 
-// x86 unwinds by registered frame tables (registered at load); x64 by the tables the system
-// finds in the image, with no registration and so no lock.
-uint64_t HandlesKeptPerLoadByTheRuntime() { return sizeof(void*) == 4 ? 2 : 0; }
+uint64_t NextFreeThreadSlot() {
+  const DWORD slot = TlsAlloc();
+  if (slot == TLS_OUT_OF_INDEXES) return kUncounted;
+  TlsFree(slot);
+  return slot;
+}
 
 }  // namespace velpra::testing
