@@ -28,7 +28,7 @@ declare -A SEEDS=(
   [tags]="tests/tags/golden"
   [vprinter]="tests/vprinter/seeds"
 )
-declare -A OPTIONS=([tags]="-dict=$ROOT/fuzz/tags.dict" [bmp_reader]="-max_len=8192" [day_log]="-max_len=2048")
+declare -A OPTIONS=([tags]="-dict=$ROOT/fuzz/tags.dict" [bmp_reader]="-max_len=8192" [day_log]="-max_len=2048" [ini_update]="-max_len=1024")
 ORDER=(attribute_codes bmp_reader ipv4_address log_line port_names ini_update day_log tags vprinter)
 [ $# -gt 0 ] && ORDER=("$@")
 
