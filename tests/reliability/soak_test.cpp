@@ -6,6 +6,7 @@
 // tests/reliability/soak.sh runs the long form: 100,000 calls, a rotation every 10,000.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -58,6 +59,10 @@ std::map<std::string, long> LoggedCalls(const std::string& folder, std::string& 
 TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   const long calls = Setting("VELPRA_SOAK_CALLS", 2000);
   const long rotateEvery = Setting("VELPRA_SOAK_ROTATE_EVERY", calls / 10 > 0 ? calls / 10 : 1);
+  // The warm-up ends a tenth of the calls in, and not before the first rotation's archive is
+  // made: the first archive sets up the ZIP writer's and the allocator's working memory once
+  // (about 2.3 MiB natively), which is no growth.
+  const long warmAt = rotateEvery < calls ? std::max(calls / 10, rotateEvery + rotateEvery / 10) : calls / 10;
   TempFolder log;
   SetSoakDay(0);
   // The test printer ends itself after five minutes; a longer soak starts a new one, and
@@ -72,20 +77,26 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   std::map<std::string, long> made;
   long failures = 0;
   uint64_t warmMemory = 0, warmDescriptors = 0;
+  uint64_t testDescriptors = 0;  // opened by the test's own printer starts after the warm-up
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < calls; ++i) {
     if (i > 0 && i % rotateEvery == 0) {
       SetSoakDay(static_cast<int>(i / rotateEvery));
       if (std::chrono::steady_clock::now() - printerStarted > std::chrono::minutes(4)) {
         EXPECT_EQ(FechaPorta(), 1);
+        // Starting a test printer is the test's own doing, and under Wine each start of a
+        // Unix program leaves its parent a handle to the program's file; what the start
+        // changes is kept out of the comparison.
+        const uint64_t beforeRestart = i > warmAt ? OpenDescriptors() : kUncounted;
         printer.reset();
         printer = std::make_unique<VprinterPeer>(ReliabilityAddress(60));
         ASSERT_TRUE(printer->listening()) << printer->error();
+        if (beforeRestart != kUncounted) testDescriptors += OpenDescriptors() - beforeRestart;
         printerStarted = std::chrono::steady_clock::now();
         ASSERT_EQ(IniciaPorta(printer->address().c_str()), 1);
       }
     }
-    if (i == calls / 10) {
+    if (i == warmAt) {
       warmMemory = ResidentBytes();
       warmDescriptors = OpenDescriptors();
     }
@@ -113,15 +124,15 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   const uint64_t endMemory = ResidentBytes(), endDescriptors = OpenDescriptors();
   EXPECT_EQ(FechaPorta(), 1);
   Habilita_Log(0, log.path().c_str());
-  std::printf("soak: %ld calls in %.1f s, %ld rotations; memory %llu KiB after the first tenth, %llu KiB at the "
-              "end; descriptors %llu and %llu\n",
+  std::printf("soak: %ld calls in %.1f s, %ld rotations; memory %llu KiB after the warm-up, %llu KiB at the "
+              "end; descriptors %llu and %llu (%llu of them the test printer's restarts)\n",
               calls, seconds, (calls - 1) / rotateEvery, static_cast<unsigned long long>(warmMemory / 1024),
               static_cast<unsigned long long>(endMemory / 1024), static_cast<unsigned long long>(warmDescriptors),
-              static_cast<unsigned long long>(endDescriptors));
+              static_cast<unsigned long long>(endDescriptors), static_cast<unsigned long long>(testDescriptors));
   if (warmDescriptors == kUncounted) {
     std::printf("soak: this system does not count open handles; not compared\n");
   } else {
-    EXPECT_EQ(endDescriptors, warmDescriptors);
+    EXPECT_EQ(endDescriptors, warmDescriptors + testDescriptors);
   }
   // The C runtime and the allocator keep some memory of their own; a leak of even a few
   // bytes a call would show as megabytes here.
