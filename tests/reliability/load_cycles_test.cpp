@@ -81,9 +81,12 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   if (slot != kUncounted) {
     EXPECT_EQ(NextFreeThreadSlot(), slot) << "a thread-local slot is left behind at unload";
   }
-  // A page kept at every unload would be 800 KiB over 200 cycles; the system's own loader
-  // and allocator stay well under this.
-  EXPECT_LT(ResidentBytes(), memory + 256u * 1024) << "memory grows with every load and unload";
+  // A page kept at every unload would be 4 KiB a cycle. What stays is under a quarter of
+  // that: the allocator's and the loader's own, and on 32-bit Windows about 270 bytes a load
+  // of the runtime's thread library (its lock and its record of the loading thread, kept in
+  // lists of the unloaded copy of that library, which nothing can reach any more).
+  const uint64_t allowed = 256u * 1024 + 1024u * static_cast<uint64_t>(cycles);
+  EXPECT_LT(ResidentBytes(), memory + allowed) << "memory grows with every load and unload";
   std::printf("load cycles: %d; descriptors %llu and %llu; next thread slot %llu and %llu; memory %llu KiB and %llu KiB\n",
               cycles, static_cast<unsigned long long>(descriptors), static_cast<unsigned long long>(OpenDescriptors()),
               static_cast<unsigned long long>(slot), static_cast<unsigned long long>(NextFreeThreadSlot()),
