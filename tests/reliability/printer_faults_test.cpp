@@ -94,17 +94,20 @@ struct DropCase {
 TEST_F(PrinterFaultsTest, APrinterThatDropsTheConnectionMidwayIsReportedAndTheNextConnectionPrints) {
   TempFolder files;
   const std::string tall = files.file("tall.bmp"), small = files.file("small.bmp");
-  WriteFile(tall, SolidBlackBmp(576, 20000));  // 1.4 MB of raster
+  // With the whole job buffered between the two ends before the printer goes, no write
+  // could fail and 1 would be the truth. Linux lets a connection's send buffer grow to
+  // 4 MiB (net.ipv4.tcp_wmem), and it fills to that within the few milliseconds the printer
+  // takes to close after its last read (measured: 3.8 MiB at 5 ms), so the jobs are four
+  // times that: the printer goes while the call is still writing. Wine's sockets are the
+  // same kernel's.
+  WriteFile(tall, SolidBlackBmp(2048, 65535));  // 16 MiB of raster, the tallest image there is
   WriteFile(small, SolidBlackBmp(576, 100));
   ASSERT_TRUE(FileExists(tall) && FileExists(small));
   std::string receipt = "<ce><b>Prefeitura</b></ce>\n";
-  for (int i = 0; i < 40000; ++i) receipt += "Item " + std::to_string(i) + " ........................ 1,00\n";
-  receipt += "<ean13>789123456789</ean13><gui>";
+  for (int i = 0; i < 450000; ++i) receipt += "Item " + std::to_string(i) + " ........................ 1,00\n";
+  receipt += "<ean13>789123456789</ean13><gui>";  // about 17 MB
   const std::string shortReceipt = "<ce><b>Prefeitura</b></ce>\nItem 1 .... 1,00\n<gui>";
 
-  // With the whole job buffered between the two ends before the printer goes, no write
-  // could fail and 1 would be the truth; jobs many times larger than those buffers make the
-  // printer go while the call is still writing.
   const DropCase cases[] = {
       {"tagged receipt", 30, 3 + 3 + 6000, [&] { return ImprimeTextoTag(receipt.c_str()); }, 0,
        [&] { return ImprimeTextoTag(shortReceipt.c_str()); }, 1},
