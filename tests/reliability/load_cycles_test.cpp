@@ -86,7 +86,11 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   // of the runtime's thread library (its lock and its record of the loading thread, kept in
   // lists of the unloaded copy of that library, which nothing can reach any more).
   const uint64_t allowed = 256u * 1024 + 1024u * static_cast<uint64_t>(cycles);
-  EXPECT_LT(ResidentBytes(), memory + allowed) << "memory grows with every load and unload";
+  if (memory == kUncounted) {
+    std::printf("load cycles: resident memory says nothing here (memcheck); not compared\n");
+  } else {
+    EXPECT_LT(ResidentBytes(), memory + allowed) << "memory grows with every load and unload";
+  }
   std::printf("load cycles: %d; descriptors %llu and %llu; next thread slot %llu and %llu; memory %llu KiB and %llu KiB\n",
               cycles, static_cast<unsigned long long>(descriptors), static_cast<unsigned long long>(OpenDescriptors()),
               static_cast<unsigned long long>(slot), static_cast<unsigned long long>(NextFreeThreadSlot()),

@@ -5,11 +5,15 @@
 
 namespace velpra::testing {
 
+constexpr uint64_t kUncounted = ~0ull;
+
+// Resident memory; kUncounted under memcheck (tests/reliability/valgrind.py sets
+// VELPRA_MEMCHECK), whose own shadow memory grows with everything the program touches: there
+// its leak check stands in for the comparison.
 uint64_t ResidentBytes();
 // Descriptors open now (Linux: entries of /proc/self/fd); handles on Windows (under Wine,
 // whose GetProcessHandleCount gives 0, the handle values that answer). kUncounted where
 // neither way tells.
-constexpr uint64_t kUncounted = ~0ull;
 uint64_t OpenDescriptors();
 
 // The thread-local slot the system would hand out next (the lowest free one on Windows), so

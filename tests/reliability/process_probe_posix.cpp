@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/reliability/process_probe.h"
@@ -8,6 +9,7 @@
 namespace velpra::testing {
 
 uint64_t ResidentBytes() {
+  if (std::getenv("VELPRA_MEMCHECK") != nullptr) return kUncounted;
   unsigned long long pages = 0, resident = 0;
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr) return 0;

@@ -136,7 +136,11 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   }
   // The C runtime and the allocator keep some memory of their own; a leak of even a few
   // bytes a call would show as megabytes here.
-  EXPECT_LT(endMemory, warmMemory + 4u * 1024 * 1024);
+  if (warmMemory == kUncounted) {
+    std::printf("soak: resident memory says nothing here (memcheck); not compared\n");
+  } else {
+    EXPECT_LT(endMemory, warmMemory + 4u * 1024 * 1024);
+  }
 
   std::string output;
   const std::map<std::string, long> logged = LoggedCalls(log.path(), output);

@@ -38,6 +38,9 @@ for test in tests:
             folder = p["value"]
     # The XML report of a run under memcheck must not replace the ordinary run's.
     args = [a for a in command[1:] if not a.startswith("--gtest_output=")]
+    # Memcheck's own memory grows with the program's; the tests' resident-memory checks
+    # stand aside and the leak check takes their place.
+    env["VELPRA_MEMCHECK"] = "1"
     log = os.path.join(logs, name + ".log")
     done = subprocess.run(["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
                            "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--log-file=" + log,
