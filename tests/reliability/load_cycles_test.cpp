@@ -91,10 +91,9 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   } else {
     EXPECT_LT(ResidentBytes(), memory + allowed) << "memory grows with every load and unload";
   }
-  std::printf("load cycles: %d; descriptors %llu and %llu; next thread slot %llu and %llu; memory %llu KiB and %llu KiB\n",
-              cycles, static_cast<unsigned long long>(descriptors), static_cast<unsigned long long>(OpenDescriptors()),
-              static_cast<unsigned long long>(slot), static_cast<unsigned long long>(NextFreeThreadSlot()),
-              static_cast<unsigned long long>(memory / 1024), static_cast<unsigned long long>(ResidentBytes() / 1024));
+  std::printf("load cycles: %d; descriptors %s and %s; next thread slot %s and %s; memory %s KiB and %s KiB\n", cycles,
+              Figure(descriptors).c_str(), Figure(OpenDescriptors()).c_str(), Figure(slot).c_str(),
+              Figure(NextFreeThreadSlot()).c_str(), Figure(memory, 1024).c_str(), Figure(ResidentBytes(), 1024).c_str());
 }
 
 // The count the test above compares must see one file more while one is open.

@@ -2,6 +2,7 @@
 // descriptors (handles on Windows).
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace velpra::testing {
 
@@ -20,5 +21,10 @@ uint64_t OpenDescriptors();
 // a slot kept at every unload shows as a higher number; kUncounted where there are no such
 // slots (Linux).
 uint64_t NextFreeThreadSlot();
+
+// One of the figures above for a summary line, in `unit`s; "-" where it was not counted.
+inline std::string Figure(uint64_t value, uint64_t unit = 1) {
+  return value == kUncounted ? std::string("-") : std::to_string(value / unit);
+}
 
 }  // namespace velpra::testing

@@ -124,11 +124,11 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   const uint64_t endMemory = ResidentBytes(), endDescriptors = OpenDescriptors();
   EXPECT_EQ(FechaPorta(), 1);
   Habilita_Log(0, log.path().c_str());
-  std::printf("soak: %ld calls in %.1f s, %ld rotations; memory %llu KiB after the warm-up, %llu KiB at the "
-              "end; descriptors %llu and %llu (%llu of them the test printer's restarts)\n",
-              calls, seconds, (calls - 1) / rotateEvery, static_cast<unsigned long long>(warmMemory / 1024),
-              static_cast<unsigned long long>(endMemory / 1024), static_cast<unsigned long long>(warmDescriptors),
-              static_cast<unsigned long long>(endDescriptors), static_cast<unsigned long long>(testDescriptors));
+  std::printf("soak: %ld calls in %.1f s, %ld rotations; memory %s KiB after the warm-up, %s KiB at the end; "
+              "descriptors %s and %s (%llu of them the test printer's restarts)\n",
+              calls, seconds, (calls - 1) / rotateEvery, Figure(warmMemory, 1024).c_str(), Figure(endMemory, 1024).c_str(),
+              Figure(warmDescriptors).c_str(), Figure(endDescriptors).c_str(),
+              static_cast<unsigned long long>(testDescriptors));
   if (warmDescriptors == kUncounted) {
     std::printf("soak: this system does not count open handles; not compared\n");
   } else {
