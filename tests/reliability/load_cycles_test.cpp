@@ -32,9 +32,8 @@ bool OneLife(const std::string& address, const std::string& folder, std::string&
   const auto log = reinterpret_cast<LogFunction>(library.find("Habilita_Log"));
   const auto open = reinterpret_cast<OpenFunction>(library.find("IniciaPorta"));
   const auto status = reinterpret_cast<StatusFunction>(library.find("Le_Status"));
-  if (log == nullptr || open == nullptr || status == nullptr) return why = "exports missing", false;
   const auto qrFile = reinterpret_cast<QrFileFunction>(library.find("GerarQRCodeArquivo"));
-  if (qrFile == nullptr) return why = "GerarQRCodeArquivo missing", false;
+  if (log == nullptr || open == nullptr || status == nullptr || qrFile == nullptr) return why = "exports missing", false;
   if (log(1, folder.c_str()) != 1) return why = "Habilita_Log", false;
   // Each kind of call in a life, so whatever one of them holds shows in the count: a serial
   // port no machine has (the name is formed, the device is not found), a QR Code file, then
@@ -75,11 +74,13 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
     ASSERT_TRUE(OneLife(printer.address(), folder.path(), why)) << "life " << i << ": " << why;
   }
   EXPECT_TRUE(printer.waitForClosed(cycles, std::chrono::seconds(60))) << "a connection stayed open after unload";
+  // Each figure taken once: under Wine a handle count asks 16,384 values.
+  const uint64_t endDescriptors = OpenDescriptors(), endSlot = NextFreeThreadSlot(), endMemory = ResidentBytes();
   if (descriptors != kUncounted) {
-    EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor or handle is left behind at unload";
+    EXPECT_EQ(endDescriptors, descriptors) << "a descriptor or handle is left behind at unload";
   }
   if (slot != kUncounted) {
-    EXPECT_EQ(NextFreeThreadSlot(), slot) << "a thread-local slot is left behind at unload";
+    EXPECT_EQ(endSlot, slot) << "a thread-local slot is left behind at unload";
   }
   // A page kept at every unload would be 4 KiB a cycle. What stays is under a quarter of
   // that: the allocator's and the loader's own, and on 32-bit Windows about 270 bytes a load
@@ -87,13 +88,13 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   // lists of the unloaded copy of that library, which nothing can reach any more).
   const uint64_t allowed = 256u * 1024 + 1024u * static_cast<uint64_t>(cycles);
   if (memory == kUncounted) {
-    std::printf("load cycles: resident memory says nothing here (memcheck); not compared\n");
+    std::printf("load cycles: resident memory not counted here; not compared\n");
   } else {
-    EXPECT_LT(ResidentBytes(), memory + allowed) << "memory grows with every load and unload";
+    EXPECT_LT(endMemory, memory + allowed) << "memory grows with every load and unload";
   }
   std::printf("load cycles: %d; descriptors %s and %s; next thread slot %s and %s; memory %s KiB and %s KiB\n", cycles,
-              Figure(descriptors).c_str(), Figure(OpenDescriptors()).c_str(), Figure(slot).c_str(),
-              Figure(NextFreeThreadSlot()).c_str(), Figure(memory, 1024).c_str(), Figure(ResidentBytes(), 1024).c_str());
+              Figure(descriptors).c_str(), Figure(endDescriptors).c_str(), Figure(slot).c_str(), Figure(endSlot).c_str(),
+              Figure(memory, 1024).c_str(), Figure(endMemory, 1024).c_str());
 }
 
 // The count the test above compares must see one file more while one is open.

@@ -8,9 +8,9 @@ namespace velpra::testing {
 
 constexpr uint64_t kUncounted = ~0ull;
 
-// Resident memory; kUncounted under memcheck (tests/reliability/valgrind.py sets
-// VELPRA_MEMCHECK), whose own shadow memory grows with everything the program touches: there
-// its leak check stands in for the comparison.
+// Resident memory; kUncounted where the system does not tell, and under memcheck
+// (tests/reliability/valgrind.py sets VELPRA_MEMCHECK), whose own shadow memory grows with
+// everything the program touches: there its leak check stands in for the comparison.
 uint64_t ResidentBytes();
 // Descriptors open now (Linux: entries of /proc/self/fd); handles on Windows (under Wine,
 // whose GetProcessHandleCount gives 0, the handle values that answer). kUncounted where

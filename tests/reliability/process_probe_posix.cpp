@@ -12,10 +12,10 @@ uint64_t ResidentBytes() {
   if (std::getenv("VELPRA_MEMCHECK") != nullptr) return kUncounted;
   unsigned long long pages = 0, resident = 0;
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return 0;
-  if (std::fscanf(statm, "%llu %llu", &pages, &resident) != 2) resident = 0;
+  if (statm == nullptr) return kUncounted;
+  const bool read = std::fscanf(statm, "%llu %llu", &pages, &resident) == 2;
   std::fclose(statm);
-  return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  return read ? resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : kUncounted;
 }
 
 uint64_t OpenDescriptors() {

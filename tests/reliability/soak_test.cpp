@@ -77,7 +77,7 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   std::map<std::string, long> made;
   long failures = 0;
   uint64_t warmMemory = 0, warmDescriptors = 0;
-  uint64_t testDescriptors = 0;  // opened by the test's own printer starts after the warm-up
+  int64_t testDescriptors = 0;  // opened (or closed) by the test's own printer starts after the warm-up
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < calls; ++i) {
     if (i > 0 && i % rotateEvery == 0) {
@@ -91,7 +91,9 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
         printer.reset();
         printer = std::make_unique<VprinterPeer>(ReliabilityAddress(60));
         ASSERT_TRUE(printer->listening()) << printer->error();
-        if (beforeRestart != kUncounted) testDescriptors += OpenDescriptors() - beforeRestart;
+        if (beforeRestart != kUncounted) {
+          testDescriptors += static_cast<int64_t>(OpenDescriptors()) - static_cast<int64_t>(beforeRestart);
+        }
         printerStarted = std::chrono::steady_clock::now();
         ASSERT_EQ(IniciaPorta(printer->address().c_str()), 1);
       }
@@ -125,19 +127,19 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   EXPECT_EQ(FechaPorta(), 1);
   Habilita_Log(0, log.path().c_str());
   std::printf("soak: %ld calls in %.1f s, %ld rotations; memory %s KiB after the warm-up, %s KiB at the end; "
-              "descriptors %s and %s (%llu of them the test printer's restarts)\n",
+              "descriptors %s and %s (%lld of them the test printer's restarts)\n",
               calls, seconds, (calls - 1) / rotateEvery, Figure(warmMemory, 1024).c_str(), Figure(endMemory, 1024).c_str(),
               Figure(warmDescriptors).c_str(), Figure(endDescriptors).c_str(),
-              static_cast<unsigned long long>(testDescriptors));
+              static_cast<long long>(testDescriptors));
   if (warmDescriptors == kUncounted) {
     std::printf("soak: this system does not count open handles; not compared\n");
   } else {
-    EXPECT_EQ(endDescriptors, warmDescriptors + testDescriptors);
+    EXPECT_EQ(static_cast<int64_t>(endDescriptors), static_cast<int64_t>(warmDescriptors) + testDescriptors);
   }
   // The C runtime and the allocator keep some memory of their own; a leak of even a few
   // bytes a call would show as megabytes here.
   if (warmMemory == kUncounted) {
-    std::printf("soak: resident memory says nothing here (memcheck); not compared\n");
+    std::printf("soak: resident memory not counted here; not compared\n");
   } else {
     EXPECT_LT(endMemory, warmMemory + 4u * 1024 * 1024);
   }

@@ -15,11 +15,9 @@ namespace {
 // keep a record of the calling thread past an unload on Windows. Only opening reads it.
 std::string gDeviceName;
 
-std::string& DeviceNameText() { return gDeviceName; }
-
 int32_t BuildDeviceName(int port) {
   if (port <= 0 || port >= 256) return kNoSuchPort;
-  serial_os::FormDeviceName(port, DeviceNameText());
+  serial_os::FormDeviceName(port, gDeviceName);
   return kTransportOk;
 }
 
@@ -36,8 +34,7 @@ int32_t SetParity(SerialPort& port, char16_t letter) {
 int32_t OpenDevice(SerialPort& port, const PortSettings& s) {
   int32_t code = BuildDeviceName(s.portNumber);
   if (code != kTransportOk) return code;
-  const std::string name = DeviceNameText();
-  switch (serial_os::Open(name.c_str(), port.handle)) {
+  switch (serial_os::Open(gDeviceName.c_str(), port.handle)) {
     case serial_os::OpenOutcome::Opened: break;
     case serial_os::OpenOutcome::NotFound: return kNoSuchPort;
     case serial_os::OpenOutcome::Failed: return kOpenFailedOrReadTimedOut;
@@ -128,7 +125,7 @@ int32_t ReadOne(SerialPort& port, uint8_t* target) {
   return kReadFailed;
 }
 
-const char* LastSerialDeviceName() { return DeviceNameText().c_str(); }
+const char* LastSerialDeviceName() { return gDeviceName.c_str(); }
 
 int32_t Connect(SerialPort& port, const PortSettings& settings) {
   char line[96];
