@@ -41,13 +41,16 @@ class Printer:
 
     def jobs(self, count, timeout=10):
         """The first `count` jobs as (bytes, events), waiting for the files."""
+        # The printer writes a job's .bin, then its .json, then its .png: once the .png is
+        # there, the other two are complete.
         deadline = time.time() + timeout
         while True:
             names = sorted(glob.glob(os.path.join(self.out, "job-*.json")))
-            if len(names) >= count or time.time() > deadline:
+            done = [n for n in names if os.path.exists(n[:-5] + ".png")]
+            if len(done) >= count or time.time() > deadline:
                 break
             time.sleep(0.05)
-        time.sleep(0.1)  # the .png is written after the .json
+        names = done
         jobs = []
         for name in names:
             with open(name[:-5] + ".bin", "rb") as f:

@@ -13,7 +13,8 @@ second on the mode acts:
   drop     the connection is closed at the second request
 Replies: DLE EOT 1 -> 0x16 (drawer pin high), 2 -> 0x12, 3 -> 0x12, 4 -> 0x7E (paper end), so
 that a reply taken for another request's shows. FOLDER/ready appears once it listens. It
-stops when FOLDER/stop appears or after two minutes.
+stops when FOLDER/stop appears or after two minutes, and then writes FOLDER/stopped once
+its address is free again.
 """
 import os
 import socket
@@ -83,6 +84,7 @@ def main():
         threading.Thread(target=serve, args=(conn, mode), daemon=True).start()
         number += 1
     server.close()
+    open(os.path.join(folder, "stopped"), "w").close()
 
 
 if __name__ == "__main__":

@@ -146,17 +146,22 @@ TEST_F(PrinterFaultsTest, FechaPortaWhileAnotherThreadWaitsForAReplyWaitsForItsC
   ASSERT_EQ(IniciaPorta(printer.address().c_str()), 1);
   printer.set(silent);
 
+  const size_t before = printer.exchanges().size();
   int status = -1;
-  std::thread waiting([&] { status = Le_Status(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its receive window is open now
-  const auto start = std::chrono::steady_clock::now();
+  std::atomic<std::chrono::steady_clock::rep> statusEnded{0};
+  std::thread waiting([&] {
+    status = Le_Status();
+    statusEnded = std::chrono::steady_clock::now().time_since_epoch().count();
+  });
+  // Once the printer has the request, the query is inside its receive window.
+  EXPECT_TRUE(WaitFor(std::chrono::seconds(30), [&] { return printer.exchanges().size() > before; }));
   EXPECT_EQ(FechaPorta(), 1);
-  const auto waited = std::chrono::steady_clock::now() - start;
+  const auto closeEnded = std::chrono::steady_clock::now().time_since_epoch().count();
   waiting.join();
   // The query ran to the end of its window on the open port and found no reply; the close
   // came after it, whole, and closed a connected port.
   EXPECT_EQ(status, kNoReply);
-  EXPECT_GT(waited, std::chrono::milliseconds(500));
+  EXPECT_LE(statusEnded.load(), closeEnded) << "FechaPorta returned before Le_Status";
   const std::vector<std::string> entries = DayFileEntries(FindDayFile(log_.path()));
   size_t statusName = entries.size(), statusResult = entries.size(), closeName = entries.size();
   for (size_t i = 0; i < entries.size(); ++i) {

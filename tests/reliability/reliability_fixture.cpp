@@ -1,7 +1,5 @@
 #include "tests/reliability/reliability_fixture.h"
 
-#include <thread>
-
 #include "tests/support/native_tool/native_tool.h"
 #include "tests/support/temp_folder.h"
 
@@ -20,10 +18,11 @@ AnsweringPrinter::AnsweringPrinter(std::string address, const std::string& modes
                        [&] { return FileExists(folder_.file("ready")); });
 }
 
-// The folder goes with the member, once the printer has seen the stop file.
+// The folder goes with the member, once the printer has seen the stop file and let go of
+// its address: a printer still listening there would take the next test's connections.
 AnsweringPrinter::~AnsweringPrinter() {
   WriteFile(folder_.file("stop"), "\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (listening_) WaitFor(std::chrono::seconds(30), [&] { return FileExists(folder_.file("stopped")); });
 }
 
 }  // namespace velpra::testing

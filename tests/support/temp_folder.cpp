@@ -6,18 +6,27 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace velpra::testing {
 
+// Test processes run side by side, and under Wine they share one temporary folder: a name
+// is taken only by the process that creates the folder, never by one that finds it there.
 TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  fs::path p = fs::temp_directory_path() /
-               ("velpra-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-  fs::create_directories(p);
-  path_ = p.string();
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const fs::path p = base / ("velpra-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+    std::error_code error;
+    if (fs::create_directory(p, error)) {
+      path_ = p.string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a folder of its own under " + base.string());
 }
 
 TempFolder::~TempFolder() {

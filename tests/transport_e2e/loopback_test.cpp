@@ -104,8 +104,9 @@ TEST_F(LoopbackTest, ClosingWithAnUnreadAnswerHangsUpWithoutAReset) {
   // one may throw away what it took but has not printed yet.
   LoopbackPrinter printer(6, PrinterMode::AnswersTwice);
   ASSERT_TRUE(printer.listening()) << printer.address();
+  // The printer sends both answers in one write, so the second is in, unread, as soon as
+  // the probe has read the first.
   ASSERT_EQ(IniciaPorta(printer.address().c_str()), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the second answer is in, unread
   EXPECT_EQ(FechaPorta(), 1);
   ASSERT_TRUE(printer.WaitForHangUp(5));
   EXPECT_FALSE(printer.WasReset());

@@ -9,7 +9,9 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import traceback
 
 WINE_RUN = os.environ["KESTRIN_WINE_RUN"]
 PREFIX = os.environ["VELPRA_WINEPREFIX"]
@@ -72,8 +74,26 @@ class Program:
             stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         Program.started.append(self)
-        self.input = stdin
-        self.output = b""
+        # The output is gathered from the start by a thread of its own, so that it is there
+        # whole for a failure message however the program ends, and no read ever meets a
+        # pipe that another path already closed.
+        self._chunks = []
+        self._reader = threading.Thread(target=self._collect, daemon=True)
+        self._reader.start()
+        if stdin is not None:
+            try:
+                self.process.stdin.write(stdin)
+                self.process.stdin.close()
+            except OSError:
+                pass  # the program ended before it read; its status says why
+
+    def _collect(self):
+        for chunk in iter(lambda: self.process.stdout.read1(65536), b""):
+            self._chunks.append(chunk)
+
+    @property
+    def output(self):
+        return b"".join(self._chunks)
 
     def windows(self):
         """Visible top-level windows of this process: [(id, title)]."""
@@ -97,13 +117,19 @@ class Program:
 
     def wait_exit(self, timeout=60):
         try:
-            self.output, _ = self.process.communicate(input=self.input, timeout=timeout)
+            self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise Failure("%s did not end within %ss" % (self.folder, timeout))
-        self.input = None
+        self._finish_output()
         if self.process.returncode != 0 and self.output:
             print("output of %s:\n%s" % (os.path.basename(self.process.args[1]), self.output.decode(errors="replace")))
         return self.process.returncode
+
+    def _finish_output(self):
+        """Waits for the rest of the output of a program that has ended. A process that Wine
+        started for the prefix (its server, services) may have inherited the pipe and keep it
+        open after the program's end: the wait for its end of file is bounded."""
+        self._reader.join(timeout=10)
 
     def running(self):
         return self.process.poll() is None
@@ -115,6 +141,7 @@ class Program:
             except ProcessLookupError:
                 pass
             self.process.wait(timeout=10)
+        self._finish_output()
 
 
 def geometry(wid):
@@ -202,6 +229,19 @@ def immutable(path, on):
         raise Skipped("cannot make %s immutable: %s" % (path, result.stderr.decode(errors="replace").strip()))
 
 
+def report_failure(what):
+    """Prints the first error, then the screen and what each program said; nothing here may
+    raise and hide that error."""
+    print("FAIL:", what, flush=True)
+    shot = os.path.join(ARTIFACTS, "kestrin-failure-%s.png" % os.getpid())
+    try:
+        result = run(["import", "-window", "root", shot])
+        print("screen at the failure:", shot if result.returncode == 0 else
+              "not taken (%s)" % result.stderr.decode(errors="replace").strip())
+    except (OSError, subprocess.SubprocessError) as e:
+        print("screen at the failure: not taken (%s)" % e)
+
+
 def run_test(body):
     """Runs one test: exit 0 when it passed, 1 with the reason when it failed, 77 skipped."""
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -213,20 +253,19 @@ def run_test(body):
         print("SKIPPED:", e)
         status = SKIP
     except Failure as e:
-        print("FAIL:", e)
-        shot = os.path.join(ARTIFACTS, "kestrin-failure-%s.png" % os.getpid())
-        run(["import", "-window", "root", shot])
-        print("screen at the failure:", shot)
+        report_failure(e)
+        status = 1
+    except BaseException:  # a fault of the test itself, a time-out of a tool, CTest's SIGTERM
+        report_failure(traceback.format_exc().strip())
         status = 1
     finally:
         for program in Program.started:
             running = program.running()
             program.kill()
             if status == 1:
-                output = program.output or (program.process.stdout.read() if program.process.stdout else b"")
                 print("%s %s, output: %s" % (" ".join(program.process.args[1:]),
                                               "was still running" if running else "ended with %s" % program.process.returncode,
-                                              output.decode(errors="replace").strip() or "(none)"))
+                                              program.output.decode(errors="replace").strip() or "(none)"))
         # This prefix belongs to these tests alone, which run one at a time. The server is
         # ended and waited for, so that the next test does not meet a server shutting down.
         env = dict(os.environ, WINEPREFIX=PREFIX)
