@@ -6,6 +6,7 @@
 #   wine-run.sh --boot                create the prefix (once) and wait until it is ready
 #   wine-run.sh --serve               keep one Wine server running for the prefix until --stop
 #   wine-run.sh --stop                stop the prefix's Wine server and its programs
+#   wine-run.sh --wait                wait until the prefix's Wine server has ended
 #
 # The Wine loader comes from the file wine-loader beside the prefix, which the build
 # writes: the `wine` script for the 32-bit build, Wine's 64-bit loader itself for the
@@ -28,10 +29,35 @@ if [ "$loader" != wine ]; then
   export WINELOADER="$loader"
 fi
 
+# `wineserver -w` returns while the server process is still ending (about 0.7 s here,
+# writing the registry); a program started then meets a dying server. The server is gone
+# once no process works in its folder, which Wine names after the prefix's device and inode.
+server_gone() {
+  id=$(printf 'server-%s-%x' "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  i=0
+  while [ $i -lt 1200 ]; do
+    busy=
+    for cwd in /proc/[0-9]*/cwd; do
+      case "$(readlink "$cwd" 2>/dev/null)" in */"$id") busy=1; break ;; esac
+    done
+    [ -z "$busy" ] && return 0
+    sleep 0.05
+    i=$((i + 1))
+  done
+  echo "wine-run.sh: the Wine server of $WINEPREFIX did not end within 60 s" >&2
+  return 1
+}
+
+if [ "${1:-}" = --wait ]; then
+  [ -d "$WINEPREFIX" ] || exit 0
+  wineserver -w
+  server_gone
+  exit $?
+fi
 if [ "${1:-}" = --boot ]; then
   # A prefix that finished booting once is reused: booting costs 10 to 20 seconds.
   [ -f "$WINEPREFIX/.velpra-ready" ] && exit 0
-  "$loader" wineboot.exe -i && wineserver -w && touch "$WINEPREFIX/.velpra-ready"
+  "$loader" wineboot.exe -i && wineserver -w && server_gone && touch "$WINEPREFIX/.velpra-ready"
   exit $?
 fi
 if [ "${1:-}" = --serve ]; then
@@ -46,7 +72,9 @@ if [ "${1:-}" = --serve ]; then
 fi
 if [ "${1:-}" = --stop ]; then
   # Stopping writes the prefix's registry to disk. No server left to stop is no failure.
+  [ -d "$WINEPREFIX" ] || exit 0
   wineserver -k 2>/dev/null || true
-  exit 0
+  server_gone
+  exit $?
 fi
 exec "$loader" "$@"

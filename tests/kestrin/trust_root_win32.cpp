@@ -24,20 +24,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrin_trust_root: cannot read %s or bad mode %s\n", argv[2], argv[1]);
     return 2;
   }
+  // Each step is said as it is done, so that a tool ended from outside (Wine's server ends
+  // its programs with status 1 and no word when it shuts down) still shows how far it came.
+  std::printf("kestrin_trust_root: %s %s: opening the trusted roots\n", argv[1], argv[2]);
+  std::fflush(stdout);
   const HCERTSTORE store = CertOpenSystemStoreA(0, "ROOT");
   if (store == nullptr) {
-    std::fputs("kestrin_trust_root: cannot open the trusted roots\n", stderr);
+    std::fprintf(stderr, "kestrin_trust_root: cannot open the trusted roots (error %lu)\n", GetLastError());
     return 1;
   }
   PCCERT_CONTEXT added = nullptr;
+  const char* step = "adding the certificate";
   bool ok = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                              static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING,
                                              &added) != FALSE;
+  DWORD error = ok ? 0 : GetLastError();
   // Removing goes through the store's copy of the certificate, which adding just found.
-  if (ok && mode == "remove") ok = CertDeleteCertificateFromStore(added) != FALSE;
-  else if (added != nullptr) CertFreeCertificateContext(added);
+  if (ok && mode == "remove") {
+    step = "deleting the certificate";
+    ok = CertDeleteCertificateFromStore(added) != FALSE;
+    if (!ok) error = GetLastError();
+  } else if (added != nullptr) {
+    CertFreeCertificateContext(added);
+  }
   // The registry store is written when it is closed.
-  ok = CertCloseStore(store, 0) != FALSE && ok;
-  if (!ok) std::fprintf(stderr, "kestrin_trust_root: %s failed (error %lu)\n", argv[1], GetLastError());
+  if (CertCloseStore(store, 0) == FALSE && ok) {
+    step = "writing the trusted roots";
+    ok = false;
+    error = GetLastError();
+  }
+  if (!ok) std::fprintf(stderr, "kestrin_trust_root: %s failed while %s (error %lu)\n", argv[1], step, error);
+  else std::printf("kestrin_trust_root: %s done\n", argv[1]);
   return ok ? 0 : 1;
 }

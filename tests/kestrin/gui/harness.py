@@ -242,11 +242,31 @@ def report_failure(what):
         print("screen at the failure: not taken (%s)" % e)
 
 
+def wine_server(mode):
+    """wine-run.sh --serve or --stop for this prefix; says what went wrong, if anything."""
+    env = dict(os.environ, VELPRA_WINEPREFIX=PREFIX)
+    try:
+        result = run([WINE_RUN, mode], env=env, timeout=120)
+    except subprocess.TimeoutExpired:
+        return "wine-run.sh %s did not end within 120 s" % mode
+    if result.returncode != 0:
+        return "wine-run.sh %s ended with %d: %s" % (mode, result.returncode,
+                                                     result.stderr.decode(errors="replace").strip())
+    return None
+
+
 def run_test(body):
     """Runs one test: exit 0 when it passed, 1 with the reason when it failed, 77 skipped."""
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     status = 0
     try:
+        # One server for the whole test: a server ends a few seconds after its last program,
+        # and a program started between two others (a slow step of the test, a busy machine)
+        # at that moment would meet it ending. The programs Wine starts for the prefix get
+        # the test's display and /dev/null as their output.
+        problem = wine_server("--serve")
+        if problem:
+            raise Failure("the test's Wine server did not start: " + problem)
         body()
         print("PASS")
     except Skipped as e:
@@ -267,13 +287,12 @@ def run_test(body):
                                               "was still running" if running else "ended with %s" % program.process.returncode,
                                               program.output.decode(errors="replace").strip() or "(none)"))
         # This prefix belongs to these tests alone, which run one at a time. The server is
-        # ended and waited for, so that the next test does not meet a server shutting down.
-        env = dict(os.environ, WINEPREFIX=PREFIX)
-        run(["wineserver", "-k"], env=env)
-        try:
-            run(["wineserver", "-w"], env=env, timeout=60)
-        except subprocess.TimeoutExpired:
-            print("the Wine server of %s did not end" % PREFIX)
+        # ended and waited for until its process is gone, so that the next test's first
+        # program does not meet it still ending.
+        problem = wine_server("--stop")
+        if problem:
+            print(problem)
+            status = 1
         for folder in FOLDERS:
             run(["chattr", "-R", "-i", folder])
             shutil.rmtree(folder, ignore_errors=True)
