@@ -28,6 +28,12 @@ fi
 if [ "$loader" != wine ]; then
   export WINELOADER="$loader"
 fi
+# VELPRA_I386_EMULATION (set by ./run where the kernel refuses 32-bit programs) starts the
+# 32-bit loader through qemu-i386, in a namespace of its own (i386-emulation.sh).
+emulate=
+if [ -n "${VELPRA_I386_EMULATION:-}" ] && [ "$loader" = wine ]; then
+  emulate="$(dirname "$0")/i386-emulation.sh"
+fi
 
 # `wineserver -w` returns while the server process is still ending (about 0.7 s here,
 # writing the registry); a program started then meets a dying server. The server is gone
@@ -57,7 +63,7 @@ fi
 if [ "${1:-}" = --boot ]; then
   # A prefix that finished booting once is reused: booting costs 10 to 20 seconds.
   [ -f "$WINEPREFIX/.velpra-ready" ] && exit 0
-  "$loader" wineboot.exe -i && wineserver -w && server_gone && touch "$WINEPREFIX/.velpra-ready"
+  ${emulate:+"$emulate"} "$loader" wineboot.exe -i && wineserver -w && server_gone && touch "$WINEPREFIX/.velpra-ready"
   exit $?
 fi
 if [ "${1:-}" = --serve ]; then
@@ -68,7 +74,7 @@ if [ "${1:-}" = --serve ]; then
   # test that starts them and would hold CTest's output pipes open: they get /dev/null.
   # Exit status 2 means a server already runs for this prefix; it is kept.
   wineserver -p </dev/null >/dev/null 2>&1 || [ $? -eq 2 ] || exit 1
-  exec "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
+  exec ${emulate:+"$emulate"} "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
 fi
 if [ "${1:-}" = --stop ]; then
   # Stopping writes the prefix's registry to disk. No server left to stop is no failure.
@@ -77,4 +83,4 @@ if [ "${1:-}" = --stop ]; then
   server_gone
   exit $?
 fi
-exec "$loader" "$@"
+exec ${emulate:+"$emulate"} "$loader" "$@"

@@ -88,7 +88,8 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   // lists of the unloaded copy of that library, which nothing can reach any more).
   const uint64_t allowed = 256u * 1024 + 1024u * static_cast<uint64_t>(cycles);
   if (memory == kUncounted) {
-    std::printf("load cycles: resident memory not counted here; not compared\n");
+    std::printf("load cycles: resident memory %s; not compared\n",
+                ResidentMemoryCaveat() != nullptr ? ResidentMemoryCaveat() : "not counted here");
   } else {
     EXPECT_LT(endMemory, memory + allowed) << "memory grows with every load and unload";
   }

@@ -2,15 +2,28 @@
 // descriptors (handles on Windows).
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace velpra::testing {
 
 constexpr uint64_t kUncounted = ~0ull;
 
-// Resident memory; kUncounted where the system does not tell, and under memcheck
-// (tests/reliability/valgrind.py sets VELPRA_MEMCHECK), whose own shadow memory grows with
-// everything the program touches: there its leak check stands in for the comparison.
+// Why this process's resident memory says nothing about the library, or null where it does:
+// under memcheck (tests/reliability/valgrind.py sets VELPRA_MEMCHECK) its own shadow memory
+// grows with everything the program touches, and its leak check stands in; under qemu-user
+// (./run sets VELPRA_I386_EMULATION for the 32-bit Windows tests on a machine that cannot run
+// them itself) the emulator's translation cache counts as the process's memory.
+inline const char* ResidentMemoryCaveat() {
+  if (std::getenv("VELPRA_MEMCHECK") != nullptr) return "under memcheck, whose leak check stands in";
+  if (std::getenv("VELPRA_I386_EMULATION") != nullptr) {
+    return "not measured under emulation: qemu-user's translation cache counts as the process's memory";
+  }
+  return nullptr;
+}
+
+// Resident memory; kUncounted where the system does not tell or ResidentMemoryCaveat() says
+// why the figure means nothing.
 uint64_t ResidentBytes();
 // Descriptors open now (Linux: entries of /proc/self/fd); handles on Windows (under Wine,
 // whose GetProcessHandleCount gives 0, the handle values that answer). kUncounted where

@@ -9,7 +9,7 @@
 namespace velpra::testing {
 
 uint64_t ResidentBytes() {
-  if (std::getenv("VELPRA_MEMCHECK") != nullptr) return kUncounted;
+  if (ResidentMemoryCaveat() != nullptr) return kUncounted;
   unsigned long long pages = 0, resident = 0;
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr) return kUncounted;

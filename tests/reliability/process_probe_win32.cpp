@@ -6,9 +6,10 @@
 namespace velpra::testing {
 
 uint64_t ResidentBytes() {
+  if (ResidentMemoryCaveat() != nullptr) return kUncounted;
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return kUncounted;
   return counters.WorkingSetSize;
 }
 
