@@ -19,8 +19,13 @@ bool LaunchShell(const std::string& nativeScriptPath) {
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return false;
   }
-  if (process.hProcess != nullptr) CloseHandle(process.hProcess);
-  if (process.hThread != nullptr) CloseHandle(process.hThread);
+  // For a Unix program Wine gives no process handle and leaves a stray value as the thread
+  // handle (6 here): closing that closes handle 4, whatever it is (the library's socket, in
+  // a test that runs a tool with a port open). Both are closed only when both are real.
+  if (process.hProcess != nullptr) {
+    CloseHandle(process.hProcess);
+    if (process.hThread != nullptr) CloseHandle(process.hThread);
+  }
   return true;
 }
 
