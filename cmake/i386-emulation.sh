@@ -6,7 +6,9 @@
 #
 # The handler is registered in a binfmt_misc instance private to a new user and mount
 # namespace (Linux 6.7 and later give each user namespace its own instance), so it ends with
-# the command and no other program on the machine is handed to the emulator. The F flag
+# the command and no other program on the machine is handed to the emulator. No new process
+# is made on the way (unshare without --fork), so the program keeps the process id its
+# starter knows, which the dialog tests look its windows up by. The F flag
 # opens the emulator at registration, so it is found whatever the program's file system
 # view. The magic and mask select ELF files for the 386 (e_machine 3), executables and
 # shared objects alike.
@@ -31,4 +33,4 @@ case "${1:-}" in
     echo "usage: i386-emulation.sh COMMAND ARGS... | --check" >&2
     exit 2 ;;
 esac
-exec unshare --user --map-root-user --mount --fork "$0" --inside "$@"
+exec unshare --user --map-root-user --mount "$0" --inside "$@"
