@@ -1,16 +1,23 @@
 """A local SMTP sink on a loopback address: records every message and every sign-in."""
 import email
 import email.policy
-import socket
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult
 
 
-def free_port(host):
-    with socket.socket() as s:
-        s.bind((host, 0))
-        return s.getsockname()[1]
+class _Controller(Controller):
+    """Listens on a port the system picks as it binds: a port found free first and bound
+    later could be taken in between by another test's connection."""
+
+    async def _bind(self):
+        server = await self.loop.create_server(self._factory_invoker, host=self.hostname, port=0,
+                                               ssl=self.ssl_context)
+        self.port = server.sockets[0].getsockname()[1]
+        return server
+
+    def _create_server(self):
+        return self._bind()
 
 
 class Sink:
@@ -18,7 +25,6 @@ class Sink:
 
     def __init__(self, host, account, password, tls_context=None):
         self.host = host
-        self.port = free_port(host)
         self.account = account.encode()
         self.password = password.encode()
         self.messages = []
@@ -26,8 +32,13 @@ class Sink:
         self.in_tls = []  # for each sign-in and message: whether it came inside TLS
         self.ehlos = []  # for each EHLO: whether it came inside TLS
         tls = dict(tls_context=tls_context, require_starttls=True) if tls_context else {}
-        self.controller = Controller(self, hostname=host, port=self.port, authenticator=self.authenticate,
-                                     auth_require_tls=tls_context is not None, **tls)
+        self.controller = _Controller(self, hostname=host, port=0, authenticator=self.authenticate,
+                                      auth_require_tls=tls_context is not None, **tls)
+
+    @property
+    def port(self):
+        """The port it listens on, once started."""
+        return self.controller.port
 
     def __enter__(self):
         self.controller.start()
