@@ -146,6 +146,9 @@ TEST_F(PrinterFaultsTest, FechaPortaWhileAnotherThreadWaitsForAReplyWaitsForItsC
   ASSERT_EQ(IniciaPorta(printer.address().c_str()), 1);
   printer.set(silent);
 
+  // The printer records an exchange a moment after it answers: the probe's must be in its
+  // records before they can tell the next request apart from it.
+  ASSERT_TRUE(WaitFor(std::chrono::seconds(30), [&] { return !printer.exchanges().empty(); }));
   const size_t before = printer.exchanges().size();
   int status = -1;
   std::atomic<std::chrono::steady_clock::rep> statusEnded{0};
