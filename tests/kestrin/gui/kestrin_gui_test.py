@@ -424,8 +424,14 @@ def scenario_probe():
     check(program.wait_exit(30) == 1, "the probe went on after an access violation")
     both = read(report_path).decode("cp1252")
     check(both.startswith(first) and both.count("==== bug report ====") == 2, "second report missing:\n" + both)
-    for expected in ("access violation (0xC0000005)", "writing address 00000000"):
-        check(expected in both, "the report lacks %r:\n%s" % (expected, both))
+    if os.environ.get("VELPRA_I386_EMULATION"):
+        # qemu-user hands the fault to 32-bit Wine without the processor's trap number, and
+        # Wine then takes it for an illegal instruction (0xC000001D): the class and the
+        # address written are the emulator's, not Kestrin's. The rest is checked.
+        print("access violation's class and address: not checked under emulation")
+    else:
+        for expected in ("access violation (0xC0000005)", "writing address 00000000"):
+            check(expected in both, "the report lacks %r:\n%s" % (expected, both))
     check_stack_walk(both[len(first):], "ProbeWriteNowhere")
 
 
