@@ -425,9 +425,9 @@ def scenario_probe():
     both = read(report_path).decode("cp1252")
     check(both.startswith(first) and both.count("==== bug report ====") == 2, "second report missing:\n" + both)
     if os.environ.get("VELPRA_I386_EMULATION"):
-        # qemu-user hands the fault to 32-bit Wine without the processor's trap number, and
-        # Wine then takes it for an illegal instruction (0xC000001D): the class and the
-        # address written are the emulator's, not Kestrin's. The rest is checked.
+        # Under qemu-user 32-bit Wine reports the write to address 0 as an illegal
+        # instruction (0xC000001D) at the same place: the class and the address written are
+        # then the emulator's doing, not Kestrin's. The rest is checked.
         print("access violation's class and address: not checked under emulation")
     else:
         for expected in ("access violation (0xC0000005)", "writing address 00000000"):
