@@ -151,20 +151,16 @@ TEST_F(PrinterFaultsTest, FechaPortaWhileAnotherThreadWaitsForAReplyWaitsForItsC
   ASSERT_TRUE(WaitFor(std::chrono::seconds(30), [&] { return !printer.exchanges().empty(); }));
   const size_t before = printer.exchanges().size();
   int status = -1;
-  std::atomic<std::chrono::steady_clock::rep> statusEnded{0};
-  std::thread waiting([&] {
-    status = Le_Status();
-    statusEnded = std::chrono::steady_clock::now().time_since_epoch().count();
-  });
+  std::thread waiting([&] { status = Le_Status(); });
   // Once the printer has the request, the query is inside its receive window.
   EXPECT_TRUE(WaitFor(std::chrono::seconds(30), [&] { return printer.exchanges().size() > before; }));
   EXPECT_EQ(FechaPorta(), 1);
-  const auto closeEnded = std::chrono::steady_clock::now().time_since_epoch().count();
   waiting.join();
   // The query ran to the end of its window on the open port and found no reply; the close
-  // came after it, whole, and closed a connected port.
+  // came after it, whole, and closed a connected port. The day file's order says so: each
+  // call writes its lines while it holds the library's lock (a clock read by each thread
+  // after its call returned could not, as the threads may be paused between the two).
   EXPECT_EQ(status, kNoReply);
-  EXPECT_LE(statusEnded.load(), closeEnded) << "FechaPorta returned before Le_Status";
   const std::vector<std::string> entries = DayFileEntries(FindDayFile(log_.path()));
   size_t statusName = entries.size(), statusResult = entries.size(), closeName = entries.size();
   for (size_t i = 0; i < entries.size(); ++i) {
