@@ -88,8 +88,7 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
   // lists of the unloaded copy of that library, which nothing can reach any more).
   const uint64_t allowed = 256u * 1024 + 1024u * static_cast<uint64_t>(cycles);
   if (memory == kUncounted) {
-    std::printf("load cycles: resident memory %s; not compared\n",
-                ResidentMemoryCaveat() != nullptr ? ResidentMemoryCaveat() : "not counted here");
+    std::printf("load cycles: resident memory %s; not compared\n", WhyMemoryNotCompared());
   } else {
     EXPECT_LT(endMemory, memory + allowed) << "memory grows with every load and unload";
   }

@@ -22,6 +22,11 @@ inline const char* ResidentMemoryCaveat() {
   return nullptr;
 }
 
+// What a summary line says of resident memory that was not compared.
+inline const char* WhyMemoryNotCompared() {
+  return ResidentMemoryCaveat() != nullptr ? ResidentMemoryCaveat() : "not counted here";
+}
+
 // Resident memory; kUncounted where the system does not tell or ResidentMemoryCaveat() says
 // why the figure means nothing.
 uint64_t ResidentBytes();

@@ -139,8 +139,7 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   // The C runtime and the allocator keep some memory of their own; a leak of even a few
   // bytes a call would show as megabytes here.
   if (warmMemory == kUncounted) {
-    std::printf("soak: resident memory %s; not compared\n",
-                ResidentMemoryCaveat() != nullptr ? ResidentMemoryCaveat() : "not counted here");
+    std::printf("soak: resident memory %s; not compared\n", WhyMemoryNotCompared());
   } else {
     EXPECT_LT(endMemory, warmMemory + 4u * 1024 * 1024);
   }

@@ -14,20 +14,19 @@ namespace velpra::testing {
 
 // Test processes run side by side, and under Wine they share one temporary folder: a name
 // is taken only by the process that creates the folder, never by one that finds it there.
-TempFolder::TempFolder() {
+std::string CreateFreshFolder(const std::string& prefix) {
   static std::atomic<int> counter{0};
   const fs::path base = fs::temp_directory_path();
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const fs::path p = base / ("velpra-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+    const fs::path p = base / (prefix + "-" + std::to_string(stamp) + "-" + std::to_string(counter++));
     std::error_code error;
-    if (fs::create_directory(p, error)) {
-      path_ = p.string();
-      return;
-    }
+    if (fs::create_directory(p, error)) return p.string();
   }
   throw std::runtime_error("cannot create a folder of its own under " + base.string());
 }
+
+TempFolder::TempFolder() : path_(CreateFreshFolder("velpra-test")) {}
 
 TempFolder::~TempFolder() {
   std::error_code ignored;

@@ -6,6 +6,10 @@
 
 namespace velpra::testing {
 
+// Creates a folder named PREFIX-<stamp>-<n> under the system's temporary folder that no one
+// else had, and returns its path; throws when none can be had.
+std::string CreateFreshFolder(const std::string& prefix);
+
 class TempFolder {
  public:
   TempFolder();

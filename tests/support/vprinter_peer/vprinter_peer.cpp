@@ -48,12 +48,9 @@ bool WaitUntil(std::chrono::milliseconds timeout, Ready ready) {
 // A fresh folder per peer, kept apart from the TempFolder of the test so that stopping the
 // printer and removing its folder happen in that order.
 std::string NewFolder() {
-  static int counter = 0;
-  const auto stamp = Clock::now().time_since_epoch().count();
-  const std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  ("velpra-peer-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(p / "jobs");
-  return p.string();
+  const std::string folder = CreateFreshFolder("velpra-peer");
+  std::filesystem::create_directory(std::filesystem::path(folder) / "jobs");
+  return folder;
 }
 
 }  // namespace
