@@ -3,6 +3,7 @@
 #include "velpra/api/call_frame.h"
 #include "velpra/api/call_lock.h"
 #include "velpra/commands/commands.h"
+#include "velpra/tags/print_tagged_text.h"
 
 using namespace velpra;
 

@@ -50,7 +50,4 @@ int32_t PrintBmpSpecial(PrinterDevice& device, const char* bmpPath);
 // when the file cannot be opened or is refused. Nothing is sent.
 bool AppendBmpFileCommands(const char* path, std::vector<uint8_t>& out);
 
-// Tagged text: 0 for success or a non-zero code.
-int32_t PrintTaggedText(PrinterDevice& device, const char* text);
-
 }  // namespace velpra

@@ -1,12 +1,14 @@
 // The work of ImprimeTextoTag: the ready check, the printer reset and the code table, then
 // the whole interpreted text.
+#include "velpra/tags/print_tagged_text.h"
+
 #include <exception>
 #include <vector>
 
 #include "velpra/commands/commands.h"
 #include "velpra/commands/text_builders.h"
+#include "velpra/device/connection.h"
 #include "velpra/tags/interpret_tags.h"
-#include "velpra/transport/dispatch.h"
 
 namespace velpra {
 
