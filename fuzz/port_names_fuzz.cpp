@@ -15,8 +15,8 @@
 #include "tests/support/transport/fake_os.h"
 #include "tests/transport/transport_fixture.h"
 #include "velpra.h"
+#include "velpra/device/connection.h"
 #include "velpra/transport/ethernet_port.h"
-#include "velpra/transport/port_kind.h"
 #include "velpra/transport/serial_port.h"
 #include "velpra/transport/usb_port.h"
 
@@ -47,8 +47,7 @@ int OpenAndClose(uint8_t choice, const std::string& name) {
   velpra::Disconnect(velpra::gSerialPort);
   velpra::Disconnect(velpra::gUsbPort);
   velpra::Disconnect(velpra::gEthernetPort);
-  velpra::usbActive = 0;
-  velpra::ethernetActive = 0;
+  velpra::MakeActive(velpra::PortKind::Serial);
   velpra::testing::ResetLogState();
   velpra::fake::SetCalendarSeconds(1'000'000, 1);
   velpra::fake_os::Play(Machine(choice));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/api/frame_fixture.h"
-#include "velpra/transport/serial_port.h"
+#include "velpra/device/connection.h"
 
 namespace velpra::testing {
 namespace {

@@ -2,13 +2,12 @@
 
 #include "tests/support/fake_clock.h"
 #include "tests/support/library_state.h"
+#include "velpra/device/connection.h"
 #include "velpra/device/printer_device.h"
-#include "velpra/transport/dispatch.h"
 #include "velpra/transport/ethernet_port.h"
-#include "velpra/transport/port_kind.h"
+#include "velpra/transport/serial_os.h"
 #include "velpra/transport/serial_port.h"
 #include "velpra/transport/transport_codes.h"
-#include "velpra/transport/serial_os.h"
 #include "velpra/transport/usb_port.h"
 
 namespace velpra::testing {

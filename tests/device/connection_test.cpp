@@ -1,10 +1,10 @@
-// Port selection and the dispatch: which transport the flags choose, the two families,
-// the probe, closing, and runs longer than the send buffer.
+// The connection: which transport becomes active, the two families (serial and USB against
+// Ethernet), the probe, closing, and runs longer than the send buffer.
 #include "tests/support/fake_clock.h"
 #include "tests/transport/transport_fixture.h"
 #include "velpra.h"
+#include "velpra/device/connection.h"
 #include "velpra/device/printer_device.h"
-#include "velpra/transport/dispatch.h"
 #include "velpra/transport/ethernet_port.h"
 #include "velpra/transport/serial_port.h"
 #include "velpra/transport/transport_codes.h"
@@ -13,7 +13,7 @@
 namespace velpra::testing {
 namespace {
 
-class DispatchTest : public TransportTest {
+class ConnectionTest : public TransportTest {
  protected:
   void SetUp() override {
     TransportTest::SetUp();
@@ -21,7 +21,7 @@ class DispatchTest : public TransportTest {
   }
 };
 
-TEST_F(DispatchTest, ARunLongerThanTheBufferGoesOutInOrderInBufferSizedWrites) {
+TEST_F(ConnectionTest, ARunLongerThanTheBufferGoesOutInOrderInBufferSizedWrites) {
   fake_os::Play(SerialOpens());
   ASSERT_EQ(OpenNumberedPort(ComSettings(1)), kTransportOk);
   std::vector<uint8_t> run(20000);
@@ -35,7 +35,7 @@ TEST_F(DispatchTest, ARunLongerThanTheBufferGoesOutInOrderInBufferSizedWrites) {
   EXPECT_EQ(EntriesStartingWith("LLO\n").size(), 3u);
 }
 
-TEST_F(DispatchTest, AFailedPieceStopsTheLongRun) {
+TEST_F(ConnectionTest, AFailedPieceStopsTheLongRun) {
   fake_os::Play(Then({UsbFinds()}));
   ASSERT_EQ(OpenNumberedPort(ComSettings(0)), kTransportOk);
   std::vector<uint8_t> run(3 * kSendBufferSize, 0x55);
@@ -45,7 +45,7 @@ TEST_F(DispatchTest, AFailedPieceStopsTheLongRun) {
   EXPECT_EQ(fake_os::Written().size(), static_cast<size_t>(kSendBufferSize));
 }
 
-TEST_F(DispatchTest, BadRunsAndTargetsAreRefusedWithoutTouchingAPort) {
+TEST_F(ConnectionTest, BadRunsAndTargetsAreRefusedWithoutTouchingAPort) {
   EXPECT_EQ(SendBytes(nullptr, 5), kWriteFailed);
   const uint8_t run[1] = {0};
   EXPECT_EQ(SendBytes(run, -1), kWriteFailed);
@@ -55,7 +55,7 @@ TEST_F(DispatchTest, BadRunsAndTargetsAreRefusedWithoutTouchingAPort) {
   EXPECT_TRUE(EntriesStartingWith("LLO").empty());
 }
 
-TEST_F(DispatchTest, AnEmptyRunStillGoesToTheTransport) {
+TEST_F(ConnectionTest, AnEmptyRunStillGoesToTheTransport) {
   fake_os::Play(Then({SerialOpens()}));
   ASSERT_EQ(OpenNumberedPort(ComSettings(1)), kTransportOk);
   fake_os::Play(SerialWrites());
@@ -63,7 +63,7 @@ TEST_F(DispatchTest, AnEmptyRunStillGoesToTheTransport) {
   EXPECT_EQ(Calls("serial.Write"), std::vector<std::string>{"serial.Write 0 bytes within 1500 ms"});
 }
 
-TEST_F(DispatchTest, RightAfterLoadingTheClosedSerialPortIsUsed) {
+TEST_F(ConnectionTest, RightAfterLoadingTheClosedSerialPortIsUsed) {
   EXPECT_EQ(ActivePortKind(), PortKind::Serial);
   const uint8_t run[3] = {0x10, 0x04, 0x02};
   // The line check of the closed port fails, so nothing is written.
@@ -77,7 +77,7 @@ TEST_F(DispatchTest, RightAfterLoadingTheClosedSerialPortIsUsed) {
   EXPECT_EQ(FechaPorta(), 0);
 }
 
-TEST_F(DispatchTest, APrinterThatDoesNotAnswerLeavesThePortOpen) {
+TEST_F(ConnectionTest, APrinterThatDoesNotAnswerLeavesThePortOpen) {
   fake_os::Play(Then({SerialOpens(), SerialWrites(), {{"serial.ReadOne", Of(serial_os::IoOutcome::TimedOut)},
                                                       {"serial.ReadOne", Of(serial_os::IoOutcome::TimedOut)}}}));
   EXPECT_EQ(IniciaPorta("COM1"), 0);
@@ -92,7 +92,7 @@ TEST_F(DispatchTest, APrinterThatDoesNotAnswerLeavesThePortOpen) {
   EXPECT_EQ(IsConnected(gSerialPort), 0);
 }
 
-TEST_F(DispatchTest, AProbeThatCannotBeWrittenGives0) {
+TEST_F(ConnectionTest, AProbeThatCannotBeWrittenGives0) {
   fake_os::Play(Then({SerialOpens(), {{"serial.ClearLineErrors", 0}, {"serial.ClearLineErrors", 0},
                                       {"serial.SetEventMask", 1}, {"serial.ReadModemLines", Of(serial_os::ModemOutcome::Read), 0}}}));
   EXPECT_EQ(IniciaPorta("COM1"), 0);
@@ -100,7 +100,7 @@ TEST_F(DispatchTest, AProbeThatCannotBeWrittenGives0) {
   EXPECT_EQ(IsConnected(gSerialPort), 1);
 }
 
-TEST_F(DispatchTest, ASecondComPortWaitsForTheFirstToClose) {
+TEST_F(ConnectionTest, ASecondComPortWaitsForTheFirstToClose) {
   fake_os::Play(Then({SerialOpens(), SerialWrites(), SerialReads(0x12)}));
   EXPECT_EQ(IniciaPorta("COM1"), 1);
   fake_os::Play({});
@@ -113,7 +113,7 @@ TEST_F(DispatchTest, ASecondComPortWaitsForTheFirstToClose) {
   EXPECT_EQ(Calls("serial.Open"), std::vector<std::string>{"serial.Open \\\\.\\COM2"});
 }
 
-TEST_F(DispatchTest, TheTwoFamiliesAreCheckedApart) {
+TEST_F(ConnectionTest, TheTwoFamiliesAreCheckedApart) {
   fake_os::Play(Then({SerialOpens(), SerialWrites(), SerialReads(0x12)}));
   EXPECT_EQ(IniciaPorta("COM1"), 1);
   fake_os::Play(Then({NetConnects(), NetSends(), NetReceives(0x12)}));
@@ -136,14 +136,13 @@ TEST_F(DispatchTest, TheTwoFamiliesAreCheckedApart) {
   // And the other way round: an address finds its connection up and does not select it.
   fake_os::Play(NetConnects());
   ASSERT_EQ(OpenNetworkPort("10.0.0.5"), kTransportOk);
-  usbActive = 0;
-  ethernetActive = 0;
+  MakeActive(PortKind::Serial);
   fake_os::Play({});
   EXPECT_EQ(IniciaPorta("10.0.0.5"), 0);
   EXPECT_EQ(ActivePortKind(), PortKind::Serial);
 }
 
-TEST_F(DispatchTest, AFailedOpenLeavesTheFlagsOnTheClosedTransport) {
+TEST_F(ConnectionTest, AFailedOpenLeavesTheClosedTransportActive) {
   fake_os::Play(UsbFindsNothing());
   EXPECT_EQ(IniciaPorta("USB"), 0);
   EXPECT_EQ(ActivePortKind(), PortKind::Usb);
@@ -161,7 +160,7 @@ TEST_F(DispatchTest, AFailedOpenLeavesTheFlagsOnTheClosedTransport) {
   EXPECT_EQ(ClosePort(), kNotConnected);
 }
 
-TEST_F(DispatchTest, TheProbeClearsTheStatusBytesAndReadsTheReply) {
+TEST_F(ConnectionTest, TheProbeClearsTheStatusBytesAndReadsTheReply) {
   gDevice.statusByte[0] = 0x55;
   gDevice.statusByte[1] = 0x66;
   fake_os::Play(Then({UsbFinds(), UsbWrites(), UsbReads(0x12)}));

@@ -109,7 +109,7 @@ TEST_F(PortNameTest, ComBeforeAnySpeedIsStoredIsRefused) {
 }
 
 TEST_F(PortNameTest, LptLeavesTheActiveTransportAlone) {
-  usbActive = 1;
+  MakeActive(PortKind::Usb);
   EXPECT_EQ(IniciaPorta("LPT1"), 0);
   EXPECT_EQ(ActivePortKind(), PortKind::Usb);
   EXPECT_TRUE(fake_os::Journal().empty());

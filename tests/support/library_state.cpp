@@ -1,7 +1,7 @@
 #include "tests/support/library_state.h"
 
+#include "velpra/device/connection.h"
 #include "velpra/device/printer_device.h"
-#include "velpra/transport/port_kind.h"
 #include "velpra/transport/ethernet_port.h"
 #include "velpra/transport/serial_port.h"
 #include "velpra/transport/usb_port.h"
@@ -22,8 +22,7 @@ void ClosePorts() {
   Disconnect(gSerialPort);
   Disconnect(gUsbPort);
   Disconnect(gEthernetPort);
-  usbActive = 0;
-  ethernetActive = 0;
+  MakeActive(PortKind::Serial);
 }
 
 }  // namespace velpra::testing

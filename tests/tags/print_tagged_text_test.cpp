@@ -5,7 +5,7 @@
 
 #include "tests/transport/transport_fixture.h"
 #include "velpra.h"
-#include "velpra/transport/dispatch.h"
+#include "velpra/device/connection.h"
 
 namespace velpra::testing {
 namespace {

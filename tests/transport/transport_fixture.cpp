@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "tests/support/day_file_entries.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/library_state.h"
-#include "tests/support/day_file_entries.h"
-#include "velpra/transport/dispatch.h"
+#include "velpra/device/connection.h"
 #include "velpra/transport/ethernet_port.h"
 #include "velpra/transport/serial_os.h"
 #include "velpra/transport/serial_port.h"

@@ -10,7 +10,7 @@
 
 #include "tests/support/temp_folder.h"
 #include "tests/support/transport/fake_os.h"
-#include "velpra/transport/port_kind.h"
+#include "velpra/device/connection.h"
 #include "velpra/transport/port_settings.h"
 
 namespace velpra::testing {

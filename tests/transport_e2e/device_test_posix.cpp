@@ -17,7 +17,7 @@
 #include "tests/transport_e2e/e2e_fixture.h"
 #include "tests/transport_e2e/pty_printer.h"
 #include "velpra.h"
-#include "velpra/transport/dispatch.h"
+#include "velpra/device/connection.h"
 #include "velpra/transport/serial_port.h"
 #include "velpra/transport/transport_codes.h"
 #include "velpra/transport/usb_port.h"

@@ -6,7 +6,7 @@
 #include "tests/transport_e2e/e2e_fixture.h"
 #include "tests/transport_e2e/loopback_printer.h"
 #include "velpra.h"
-#include "velpra/transport/dispatch.h"
+#include "velpra/device/connection.h"
 #include "velpra/transport/ethernet_port.h"
 #include "velpra/transport/transport_codes.h"
 

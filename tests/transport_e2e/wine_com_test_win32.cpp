@@ -10,7 +10,7 @@
 
 #include "tests/transport_e2e/e2e_fixture.h"
 #include "velpra.h"
-#include "velpra/transport/dispatch.h"
+#include "velpra/device/connection.h"
 #include "velpra/transport/serial_port.h"
 #include "velpra/transport/transport_codes.h"
 

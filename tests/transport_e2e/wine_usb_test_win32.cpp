@@ -1,7 +1,7 @@
 // Under Wine there is no printer of the maker's driver: the USB search finds nothing.
 #include "tests/transport_e2e/e2e_fixture.h"
 #include "velpra.h"
-#include "velpra/transport/usb_port.h"
+#include "velpra/device/connection.h"
 
 namespace velpra::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include "velpra.h"
 #include "velpra/api/call_frame.h"
 #include "velpra/api/call_lock.h"
+#include "velpra/device/connection.h"
 #include "velpra/device/printer_device.h"
-#include "velpra/transport/dispatch.h"
 
 using namespace velpra;
 

@@ -1,7 +1,7 @@
 // The thin layer between the command builders and the transports: the ready check and the
 // write of runs longer than one write can carry.
 #include "velpra/commands/commands.h"
-#include "velpra/transport/dispatch.h"
+#include "velpra/device/connection.h"
 #include "velpra/transport/transport_codes.h"
 
 namespace velpra {

@@ -1,6 +1,6 @@
 // The status functions: DLE EOT n requests and the library's codes for their replies.
 #include "velpra/commands/commands.h"
-#include "velpra/transport/dispatch.h"
+#include "velpra/device/connection.h"
 #include "velpra/transport/transport_codes.h"
 
 namespace velpra {

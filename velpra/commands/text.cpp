@@ -4,7 +4,7 @@
 
 #include "velpra/commands/commands.h"
 #include "velpra/commands/text_builders.h"
-#include "velpra/transport/dispatch.h"
+#include "velpra/device/connection.h"
 #include "velpra/transport/transport_codes.h"
 
 namespace velpra {

@@ -23,7 +23,7 @@ struct PrinterDevice {
   int32_t hriPosition = 0;                            // GS H
 };
 
-// The library's global printer, built first among its globals (device/globals.cpp).
+// The library's global printer, built first among its globals (device/lifetime.cpp).
 extern PrinterDevice gDevice;
 
 inline LogMode CallLogMode() { return static_cast<LogMode>(gDevice.callLogMode & 0xFF); }

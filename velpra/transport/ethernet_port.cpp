@@ -75,4 +75,10 @@ EthernetPort::~EthernetPort() {
   tcpSocket = net_os::kNoSocket;
 }
 
+int32_t EthernetPort::Open(const PortRequest& request) { return Connect(*this, request.address); }
+int32_t EthernetPort::IsOpen() const { return IsConnected(*this); }
+int32_t EthernetPort::Write(const uint8_t* bytes, int32_t count) { return Send(*this, bytes, count); }
+int32_t EthernetPort::ReadByte(uint8_t* target) { return Receive(*this, target); }
+void EthernetPort::Close() { Disconnect(*this); }
+
 }  // namespace velpra

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "velpra/log/log_channel.h"
-#include "velpra/transport/dispatch.h"
 #include "velpra/transport/net_os.h"
+#include "velpra/transport/transport.h"
 
 namespace velpra {
 
-struct EthernetPort {
+struct EthernetPort final : Transport {
   net_os::Socket tcpSocket = net_os::kNoSocket;
   uint8_t sendBuffer[kSendBufferSize] = {};
   int32_t sendLength = 0;
@@ -21,9 +21,13 @@ struct EthernetPort {
   EthernetPort& operator=(const EthernetPort&) = delete;
   // The tear-down at unload: an open socket is closed.
   ~EthernetPort();
-};
 
-extern EthernetPort gEthernetPort;
+  int32_t Open(const PortRequest& request) override;  // the address of the request
+  int32_t IsOpen() const override;
+  int32_t Write(const uint8_t* bytes, int32_t count) override;
+  int32_t ReadByte(uint8_t* target) override;
+  void Close() override;
+};
 
 constexpr uint16_t kPrinterTcpPort = 9100;
 constexpr uint32_t kReceiveTimeoutMs = 1000;

@@ -163,4 +163,10 @@ SerialPort::~SerialPort() {
   if (handle != kNoHandle) CloseDevice(*this);
 }
 
+int32_t SerialPort::Open(const PortRequest& request) { return Connect(*this, request.settings); }
+int32_t SerialPort::IsOpen() const { return IsConnected(*this); }
+int32_t SerialPort::Write(const uint8_t* bytes, int32_t count) { return Send(*this, bytes, count); }
+int32_t SerialPort::ReadByte(uint8_t* target) { return Receive(*this, target); }
+void SerialPort::Close() { Disconnect(*this); }
+
 }  // namespace velpra

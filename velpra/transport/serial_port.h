@@ -4,14 +4,14 @@
 #include <cstdint>
 
 #include "velpra/log/log_channel.h"
-#include "velpra/transport/dispatch.h"
 #include "velpra/transport/os_handle.h"
 #include "velpra/transport/port_settings.h"
 #include "velpra/transport/serial_os.h"
+#include "velpra/transport/transport.h"
 
 namespace velpra {
 
-struct SerialPort {
+struct SerialPort final : Transport {
   OsHandle handle = kNoHandle;
   uint8_t sendBuffer[kSendBufferSize] = {};
   int32_t sendLength = 0;
@@ -26,9 +26,13 @@ struct SerialPort {
   SerialPort& operator=(const SerialPort&) = delete;
   // The tear-down at unload: an open port is purged and closed.
   ~SerialPort();
-};
 
-extern SerialPort gSerialPort;
+  int32_t Open(const PortRequest& request) override;  // the settings of the request
+  int32_t IsOpen() const override;
+  int32_t Write(const uint8_t* bytes, int32_t count) override;
+  int32_t ReadByte(uint8_t* target) override;
+  void Close() override;
+};
 
 constexpr uint32_t kSerialDriverBufferSize = 8192;
 constexpr uint32_t kSerialReadIntervalMs = 30;

@@ -1,10 +1,8 @@
 # Each transport's algorithm is portable and shared by both builds; beneath it, one seam
 # file per platform (unit tests link the scripted fakes of tests/support/transport instead).
 list(APPEND VELPRA_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/dispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ethernet_port.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipv4_address.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/port_logs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/receive_pause_${VELPRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/serial_port.cpp
   ${CMAKE_CURRENT_LIST_DIR}/usb_port.cpp)

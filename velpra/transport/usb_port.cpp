@@ -108,4 +108,10 @@ int32_t Receive(UsbPort& port, uint8_t* target) {
                           [&] { return ReadOne(port, target) == kTransportOk; });
 }
 
+int32_t UsbPort::Open(const PortRequest&) { return Connect(*this); }
+int32_t UsbPort::IsOpen() const { return IsConnected(*this); }
+int32_t UsbPort::Write(const uint8_t* bytes, int32_t count) { return Send(*this, bytes, count); }
+int32_t UsbPort::ReadByte(uint8_t* target) { return Receive(*this, target); }
+void UsbPort::Close() { Disconnect(*this); }
+
 }  // namespace velpra

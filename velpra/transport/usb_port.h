@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "velpra/log/log_channel.h"
-#include "velpra/transport/dispatch.h"
 #include "velpra/transport/os_handle.h"
+#include "velpra/transport/transport.h"
 #include "velpra/transport/usb_os.h"
 
 namespace velpra {
 
-struct UsbPort {
+struct UsbPort final : Transport {
   OsHandle handle = kNoHandle;
   uint8_t sendBuffer[kSendBufferSize] = {};
   int32_t sendLength = 0;
@@ -29,9 +29,13 @@ struct UsbPort {
   UsbPort& operator=(const UsbPort&) = delete;
   // The tear-down at unload: the device handle and the two events are released.
   ~UsbPort();
-};
 
-extern UsbPort gUsbPort;
+  int32_t Open(const PortRequest& request) override;  // needs nothing of the request
+  int32_t IsOpen() const override;
+  int32_t Write(const uint8_t* bytes, int32_t count) override;
+  int32_t ReadByte(uint8_t* target) override;
+  void Close() override;
+};
 
 // One read waits at most this long before the clock is looked at again; the read is bounded
 // so a driver that holds a read until data arrives cannot keep the caller past the window.
