@@ -14,7 +14,6 @@ namespace {
 
 constexpr char kClassName[] = "TF0Principal";
 constexpr char kCaption[] = "Configurar Conex\xE3o";
-constexpr char kBlankAddress[] = "Endere\xE7o do Servidor n\xE3o Informado!";
 constexpr int kClientWidth = 230;
 constexpr int kClientHeight = 138;
 constexpr int kLabelSpacing = 3;  // between a labeled edit's label and the edit
@@ -129,7 +128,7 @@ bool MainForm::PreviewKey(const MSG& message) {
 void MainForm::OkClick() {
   const std::string host = TextOf(host_);
   if (IsBlankAddress(host)) {
-    MessageBoxA(window_, kBlankAddress, "", MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(window_, kBlankAddressMessage, "", MB_OK | MB_ICONINFORMATION);
     SetFocus(host_);
     return;
   }

@@ -1,14 +1,18 @@
-// Kestrin's start: the crash reporter, the common controls, the dialog and its message
-// loop. Command-line arguments are ignored.
+// Kestrin's start: the crash reporter, then either the command line's work (unattended
+// writing, usage) or the common controls, the dialog and its message loop.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include "app/command_line_win32.h"
 #include "app/main_form.h"
 #include "crash/crash_reporter.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   kestrin::crash::InstallCrashReporter();
+  const kestrin::Invocation invocation = kestrin::ReadCommandLine(kestrin::CommandLineArguments());
+  if (invocation.mode != kestrin::Invocation::Mode::Dialog) return kestrin::RunFromCommandLine(invocation);
+
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 

@@ -28,6 +28,8 @@ std::string TrimAddress(const std::string& text);
 
 // True when the server address holds nothing but blanks and control characters.
 bool IsBlankAddress(const std::string& text);
+// What Kestrin says of such an address, in the dialog and without it (ANSI code page 1252).
+inline constexpr const char* kBlankAddressMessage = "Endere\xE7o do Servidor n\xE3o Informado!";
 
 // The parent of a program folder written with backslashes: one trailing backslash is
 // dropped, then the last backslash and all after it. "C:\Apps\Client\Setup\" gives

@@ -3,13 +3,17 @@
 // settings_store_posix.cpp); the order of the steps is written once, here.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace kestrin {
 
 // Writes Config.cfg, then ParametrosLocais.ini, then Servidores.ini into programFolder
 // (which ends with the platform's separator). The first file that cannot be written
-// raises FileWriteError and the later files are left alone.
-void SaveSettings(const std::string& programFolder, const std::string& host, const std::string& accessKey);
+// raises FileWriteError and the later files are left alone. When `written` is given, the
+// name of each file is added to it once the file is written, so a caller that catches the
+// error can say which files it holds.
+void SaveSettings(const std::string& programFolder, const std::string& host, const std::string& accessKey,
+                  std::vector<std::string>* written = nullptr);
 
 // Platform seam.
 

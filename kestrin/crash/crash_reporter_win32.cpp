@@ -77,6 +77,7 @@ Reporter& State() {
   return *reporter;
 }
 
+std::function<void(const std::string&)> sayInstead;  // set: no dialog, say what happened
 std::mutex fileLock;  // the report file, shared by the dialog's thread and the mail thread
 std::atomic<bool> reporting{false};
 
@@ -282,6 +283,12 @@ CrashChoice Report(CrashReport report) {
   // A known error is not mailed again; "send bug report" still sends what waits in the file.
   if (settings && !known) SendNow();
 
+  if (sayInstead) {
+    FinishCrashReporter();  // the mail goes (or fails) before the program ends
+    sayInstead("Erro inesperado: " + report.exceptionClass + ": " + report.message);
+    sayInstead(StatusLine());
+    return CrashChoice::Close;
+  }
   const CrashDialogHooks hooks{StatusLine, SendNow};
   return ShowCrashDialog(ProgramName(), text, hooks);
 }
@@ -374,6 +381,8 @@ void ReportCurrentException() noexcept {
   reporting = false;
   Conclude(choice);
 }
+
+void ReportWithoutDialog(std::function<void(const std::string&)> say) { sayInstead = std::move(say); }
 
 void FinishCrashReporter() noexcept {
   Reporter& r = State();

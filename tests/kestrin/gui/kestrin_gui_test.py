@@ -14,6 +14,8 @@ Scenarios:
                        prefix trusts; nothing sent to one it does not trust, nor the password
                        to one without STARTTLS
     probe              C++ exception twice and an access violation in a window procedure
+    unattended         /silencioso writes what the dialog writes for the same values; usage
+                       errors write nothing; a file or folder that refuses gives 3 and says which
 """
 import os
 import shutil
@@ -435,6 +437,99 @@ def scenario_probe():
     check_stack_walk(both[len(first):], "ProbeWriteNowhere")
 
 
+def run_unattended(folder, *args):
+    """Kestrin with a command line and no window; returns its status and what it printed."""
+    program = Program(KESTRIN, folder, list(args))
+    status = program.wait_exit(60)
+    check(not program.windows(), "a window was shown")
+    return status, program.output.decode("cp1252", errors="replace")
+
+
+def log_of(folder):
+    path = os.path.join(folder, "kestrin.log")
+    return read(path).decode("cp1252") if os.path.exists(path) else ""
+
+
+def scenario_unattended():
+    other_sections = b"[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\nTimeout=30\r\n"
+    # (server, key, files there before): each written once by the dialog, once unattended.
+    cases = [
+        ("srv01.example", "4106902", {"ParametrosLocais.ini": other_sections}),
+        ("  srv02.example  ", "", {}),
+        ("srv03", "ab12CD", {"ParametrosLocais.ini": b"[Impressora]\r\nPorta=COM1\r\n",
+                             "Servidores.ini": b"[DataSnapServer2]\r\nHost=backup.example\r\n"}),
+    ]
+    settings = ["Config.cfg", "ParametrosLocais.ini", "Servidores.ini"]
+    for host, access_key, before in cases:
+        folder = program_folder(KESTRIN)
+        for name, data in before.items():
+            write(os.path.join(folder, name), data)
+        program, wid = start_kestrin(folder)
+        click_client(wid, *HOST_EDIT)
+        type_text(host)
+        key("Return")
+        if access_key:
+            type_text(access_key)
+        click_client(wid, *OK_BUTTON)
+        program.gone(wid)
+        check(program.wait_exit(30) == 0, "the dialog ended with an error")
+        by_dialog = {name: read(os.path.join(folder, name)) for name in settings}
+
+        for name in settings:
+            os.remove(os.path.join(folder, name))
+        for name, data in before.items():
+            write(os.path.join(folder, name), data)
+        status, output = run_unattended(folder, "/silencioso", "/servidor=" + host, "/chave=" + access_key)
+        check(status == 0, "unattended run for %r ended with %s: %s" % (host, status, output))
+        for name in settings:
+            check(read(os.path.join(folder, name)) == by_dialog[name],
+                  "%s for %r: %r unattended, %r by the dialog" % (name, host, read(os.path.join(folder, name)),
+                                                                   by_dialog[name]))
+        check(names(folder) == sorted(settings + ["kestrin.exe", "kestrin.log"]), "files: %s" % names(folder))
+        log = log_of(folder)
+        check(host.strip() in log and windows_path(folder) in log, "the log does not say what was written: %r" % log)
+        check(not access_key or access_key not in log + output, "the key was logged or printed: %r" % log)
+
+    # Usage errors write none of the three files and say why; /? shows the usage.
+    for args, expected in ((["/silencioso"], "/servidor="), (["/silencioso", "/servidor=   "], "Informado"),
+                           (["/servidor=srv04"], "/silencioso"), (["/silencioso", "/servidor=a", "/x"], "/x")):
+        folder = program_folder(KESTRIN)
+        status, output = run_unattended(folder, *args)
+        check(status == 2, "%s ended with %s, not 2" % (args, status))
+        check(names(folder) == ["kestrin.exe", "kestrin.log"], "%s left %s" % (args, names(folder)))
+        check(expected in log_of(folder), "%s: the log %r does not say %r" % (args, log_of(folder), expected))
+    folder = program_folder(KESTRIN)
+    status, output = run_unattended(folder, "/?")
+    check(status == 0 and "/silencioso /servidor=" in output, "/? ended with %s and printed %r" % (status, output))
+
+    # A file that refuses: 3, the files before it written, the log names it and them.
+    folder = program_folder(KESTRIN)
+    servers = os.path.join(folder, "Servidores.ini")
+    write(servers, b"[DataSnapServer1]\r\nHost=old.example\r\n")
+    immutable(servers, True)
+    try:
+        status, output = run_unattended(folder, "/silencioso", "/servidor=srv05", "/chave=1")
+    finally:
+        immutable(servers, False)
+    check(status == 3, "a refused Servidores.ini ended with %s, not 3: %s" % (status, output))
+    check(read(servers) == b"[DataSnapServer1]\r\nHost=old.example\r\n", "Servidores.ini changed")
+    log = log_of(folder)
+    check("Servidores.ini" in log and "Gravados antes do erro: Config.cfg, ParametrosLocais.ini" in log,
+          "the log does not say which file failed and which were written: %r" % log)
+
+    # A folder that refuses everything: 3, and the message still reaches the caller.
+    folder = program_folder(KESTRIN)
+    immutable(folder, True)
+    try:
+        status, output = run_unattended(folder, "/silencioso", "/servidor=srv06")
+    finally:
+        immutable(folder, False)
+    check(status == 3, "an unwritable folder ended with %s, not 3: %s" % (status, output))
+    check(names(folder) == ["kestrin.exe"], "files in the unwritable folder: %s" % names(folder))
+    check("Config.cfg" in output and "Nenhum arquivo foi gravado." in output,
+          "the output does not say which file failed: %r" % output)
+
+
 SCENARIOS = {
     "saves": scenario_saves,
     "blank-address": scenario_blank_address,
@@ -443,6 +538,7 @@ SCENARIOS = {
     "crash-mail": scenario_crash_mail,
     "crash-mail-tls": scenario_crash_mail_tls,
     "probe": scenario_probe,
+    "unattended": scenario_unattended,
 }
 
 if __name__ == "__main__":

@@ -1,0 +1,132 @@
+// Kestrin's command line and its unattended run, on both builds: which invocation each
+// command line is, and what the run writes and says, in a real folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/unattended.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "test_folder.h"
+
+namespace kestrin {
+namespace {
+
+using Mode = Invocation::Mode;
+using testing::Exists;
+using testing::ListNames;
+using testing::MakeFolder;
+using testing::ReadBytes;
+using testing::TestFolder;
+using testing::WriteBytes;
+
+TEST(CommandLine, EachCommandLineIsItsInvocation) {
+  const struct {
+    std::vector<std::string> arguments;
+    Mode mode;
+    const char* host;
+    const char* key;
+    const char* problem;  // a part of the message, for Invalid
+  } cases[] = {
+      {{}, Mode::Dialog, "", "", ""},
+      {{"/?"}, Mode::Usage, "", "", ""},
+      {{"/silencioso", "/servidor=x", "/?"}, Mode::Usage, "", "", ""},
+      {{"/silencioso", "/servidor=srv01", "/chave=4106902"}, Mode::Unattended, "srv01", "4106902", ""},
+      {{"/SILENCIOSO", "/Servidor=srv01", "/CHAVE=ab12CD"}, Mode::Unattended, "srv01", "ab12CD", ""},
+      {{"/chave=k", "/servidor=  srv 01  ", "/silencioso"}, Mode::Unattended, "  srv 01  ", "k", ""},
+      // A missing key is an empty key, as in the dialog; a '=' inside a value is the value's.
+      {{"/silencioso", "/servidor=srv01"}, Mode::Unattended, "srv01", "", ""},
+      {{"/silencioso", "/servidor=a=b", "/chave="}, Mode::Unattended, "a=b", "", ""},
+      {{"/silencioso"}, Mode::Invalid, "", "", "/servidor="},
+      {{"/silencioso", "/servidor="}, Mode::Invalid, "", "", kBlankAddressMessage},
+      {{"/silencioso", "/servidor= \t "}, Mode::Invalid, "", "", kBlankAddressMessage},
+      {{"/silencioso", "/servidor"}, Mode::Invalid, "", "", "desconhecida: /servidor"},
+      {{"/servidor=srv01", "/chave=1"}, Mode::Invalid, "", "", "/silencioso"},
+      {{"/silencioso", "/servidor=a", "/servidor=b"}, Mode::Invalid, "", "", "repetida: /servidor=b"},
+      {{"/silencioso", "/silencioso", "/servidor=a"}, Mode::Invalid, "", "", "repetida"},
+      {{"/silencioso", "/servidor=a", "/quiet"}, Mode::Invalid, "", "", "desconhecida: /quiet"},
+      {{"/silenciosox", "/servidor=a"}, Mode::Invalid, "", "", "desconhecida"},
+      {{"silencioso", "/servidor=a"}, Mode::Invalid, "", "", "desconhecida"},
+      {{""}, Mode::Invalid, "", "", "desconhecida"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += "[" + argument + "]";
+    SCOPED_TRACE(line);
+    const Invocation invocation = ReadCommandLine(c.arguments);
+    EXPECT_EQ(invocation.mode, c.mode);
+    if (c.mode == Mode::Unattended) {
+      EXPECT_EQ(invocation.host, c.host);
+      EXPECT_EQ(invocation.key, c.key);
+    }
+    if (c.mode == Mode::Invalid) {
+      EXPECT_NE(invocation.problem.find(c.problem), std::string::npos) << invocation.problem;
+    }
+  }
+}
+
+TEST(CommandLine, UsageNamesEverySwitchAndEveryExitStatus) {
+  const std::string usage = UsageText();
+  for (const char* part : {"/silencioso", "/servidor=", "/chave=", "/?", "0 gravado", "1 erro", "2 uso", "3 um arquivo",
+                           "kestrin.log"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+}
+
+class UnattendedRun : public ::testing::Test {
+ protected:
+  int Run(const std::string& host, const std::string& key) {
+    return RunUnattended(dir_.folder(), host, key, [this](const std::string& line) { said_.push_back(line); });
+  }
+  std::string Said() const {
+    std::string text;
+    for (const std::string& line : said_) text += line + "\n";
+    return text;
+  }
+
+  TestFolder dir_;
+  std::vector<std::string> said_;
+};
+
+TEST_F(UnattendedRun, WritesWhatTheDialogWritesAndSaysSoWithoutTheKey) {
+  WriteBytes(dir_.file(kLocalParametersFileName), "[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\n");
+  EXPECT_EQ(Run("  srv01.example  ", "Chave-XYZ9"), kExitWritten);
+
+  // The dialog's OK hands the same two texts to the same writer; its files are the reference.
+  TestFolder reference;
+  WriteBytes(reference.file(kLocalParametersFileName), "[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\n");
+  SaveSettings(reference.folder(), "  srv01.example  ", "Chave-XYZ9");
+  for (const char* name : {kLocalParametersFileName, kServersFileName}) {
+    EXPECT_EQ(ReadBytes(dir_.file(name)), ReadBytes(reference.file(name))) << name;
+  }
+  EXPECT_EQ(ReadBytes(dir_.file(kConfigFileName)), ConfigFileText(dir_.folder(), "  srv01.example  "));
+  EXPECT_EQ(ListNames(dir_.folder()), ListNames(reference.folder()));
+
+  ASSERT_EQ(said_.size(), 1u) << Said();
+  EXPECT_NE(said_[0].find("srv01.example"), std::string::npos) << Said();
+  EXPECT_NE(said_[0].find(dir_.folder()), std::string::npos) << Said();
+  EXPECT_EQ(Said().find("Chave-XYZ9"), std::string::npos) << "the key was said:\n" << Said();
+}
+
+TEST_F(UnattendedRun, AFileThatCannotBeWrittenGives3AndNamesItAndTheOnesBefore) {
+  MakeFolder(dir_.file(kServersFileName));  // a folder where the INI file should be
+  EXPECT_EQ(Run("srv01", "1"), kExitNotWritten);
+  EXPECT_TRUE(Exists(dir_.file(kConfigFileName)));
+  const std::string said = Said();
+  EXPECT_NE(said.find(dir_.file(kServersFileName)), std::string::npos) << said;
+  EXPECT_NE(said.find(std::string("Gravados antes do erro: ") + kConfigFileName + ", " + kLocalParametersFileName),
+            std::string::npos)
+      << said;
+}
+
+TEST_F(UnattendedRun, AFirstFileThatCannotBeWrittenSaysNothingWasWritten) {
+  MakeFolder(dir_.file(kConfigFileName));
+  EXPECT_EQ(Run("srv01", "1"), kExitNotWritten);
+  EXPECT_FALSE(Exists(dir_.file(kLocalParametersFileName)));
+  EXPECT_NE(Said().find("Nenhum arquivo foi gravado."), std::string::npos) << Said();
+}
+
+}  // namespace
+}  // namespace kestrin
