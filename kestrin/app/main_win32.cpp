@@ -1,13 +1,15 @@
-// Kestrin's start: the crash reporter, the common controls, the dialog and its message
-// loop. Command-line arguments are ignored.
+// Kestrin's start: where libraries come from, the crash reporter, the common controls, the
+// dialog and its message loop. Command-line arguments are ignored.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include "app/main_form.h"
+#include "app/system_libraries_win32.h"
 #include "crash/crash_reporter.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  kestrin::LoadLibrariesFromSystemFolderOnly();
   kestrin::crash::InstallCrashReporter();
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
