@@ -1,14 +1,17 @@
-// Kestrin's start: the crash reporter, then either the command line's work (unattended
-// writing, usage) or the common controls, the dialog and its message loop.
+// Kestrin's start: where libraries come from, the crash reporter, then either the command
+// line's work (unattended writing, usage) or the common controls, the dialog and its
+// message loop.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include "app/command_line_win32.h"
 #include "app/main_form.h"
+#include "app/system_libraries_win32.h"
 #include "crash/crash_reporter.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  kestrin::LoadLibrariesFromSystemFolderOnly();
   kestrin::crash::InstallCrashReporter();
   const kestrin::Invocation invocation = kestrin::ReadCommandLine(kestrin::CommandLineArguments());
   if (invocation.mode != kestrin::Invocation::Mode::Dialog) return kestrin::RunFromCommandLine(invocation);

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/system_libraries_win32.h"
 #include "crash/mail_settings.h"
 #include "crash/program_win32.h"
 #include "crash/protect_win32.h"
@@ -60,6 +61,7 @@ bool Remove(const std::string& file, const char* key) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestrin::LoadLibrariesFromSystemFolderOnly();
   std::string recipient, server, account, sender, port = "25";
   std::string file = kestrin::ProgramFolder() + kestrin::crash::kMailSettingsFileName;
   bool machine = false;

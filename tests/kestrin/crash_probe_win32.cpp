@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/system_libraries_win32.h"
 #include "crash/crash_reporter.h"
 
 namespace {
@@ -40,6 +41,7 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  kestrin::LoadLibrariesFromSystemFolderOnly();
   kestrin::crash::InstallCrashReporter();
   accessViolation = std::strstr(commandLine, "access-violation") != nullptr;
   WNDCLASSA windowClass = {};

@@ -65,9 +65,9 @@ class Program:
 
     started = []
 
-    def __init__(self, exe, folder, args=(), stdin=None):
+    def __init__(self, exe, folder, args=(), stdin=None, env=None):
         self.folder = folder
-        env = dict(os.environ, VELPRA_WINEPREFIX=PREFIX, WINEDEBUG="-all")
+        env = {**os.environ, "VELPRA_WINEPREFIX": PREFIX, "WINEDEBUG": "-all", **(env or {})}
         self.process = subprocess.Popen(
             [WINE_RUN, os.path.join(folder, os.path.basename(exe)), *args],
             cwd=folder, env=env, start_new_session=True,

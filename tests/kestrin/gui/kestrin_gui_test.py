@@ -16,8 +16,12 @@ Scenarios:
     probe              C++ exception twice and an access violation in a window procedure
     unattended         /silencioso writes what the dialog writes for the same values; usage
                        errors write nothing; a file or folder that refuses gives 3 and says which
+    planted-dlls       dbghelp.dll, secur32.dll and crypt32.dll planted beside Kestrin and
+                       kestrin-mailsetup, with Wine searching as Windows does: the dialog,
+                       the stack walk and the mail through STARTTLS use the system's copies
 """
 import os
+import re
 import shutil
 import ssl
 import subprocess
@@ -32,14 +36,16 @@ KESTRIN = os.environ["KESTRIN_EXE"]
 MAILSETUP = os.environ["KESTRIN_MAILSETUP"]
 PROBE = os.environ["KESTRIN_PROBE"]
 TRUST_ROOT = os.environ["KESTRIN_TRUST_ROOT"]
+PLAIN_IMPORTS = os.environ["KESTRIN_PLAIN_IMPORTS"]
+PLANTED = os.environ["KESTRIN_PLANTED"].split(",")
 SCREEN_W, SCREEN_H = 800, 600
 OK_BUTTON = (72 + 37, 104 + 12)
 HOST_EDIT = (11 + 100, 23 + 10)
 ACCOUNT, PASSWORD = "kestrin@city.example", "Pa55-w0rd!"
 
 
-def start_kestrin(folder):
-    program = Program(KESTRIN, folder)
+def start_kestrin(folder, env=None):
+    program = Program(KESTRIN, folder, env=env)
     wid = program.window(MAIN_TITLE)
     time.sleep(0.5)
     focus(wid)
@@ -55,7 +61,7 @@ def crash_dialog(program, name, timeout=60):
     return program.window(name, timeout)
 
 
-def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True, server="127.0.0.1"):
+def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True, server="127.0.0.1", env=None):
     """Runs kestrin-mailsetup from the program folder, as docs/kestrin.md tells installers.
 
     The local sink offers no STARTTLS, so signing in to it needs the explicit
@@ -63,7 +69,7 @@ def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True, ser
     setup = Program(MAILSETUP, folder,
                     ["--recipient", "it@city.example", "--server", server, "--port", str(sink_port),
                      "--account", ACCOUNT] + (["--allow-plain-auth"] if allow_plain_auth else []),
-                    stdin=(password + "\n").encode())
+                    stdin=(password + "\n").encode(), env=env)
     status = setup.wait_exit(60)
     output = setup.output
     check(status == 0, "kestrin-mailsetup failed (%s): %r" % (status, output))
@@ -324,11 +330,11 @@ def trust_root(mode, der):
     check(status == 0, "kestrin_trust_root %s failed (%s): %r" % (mode, status, tool.output))
 
 
-def fail_with_mail(folder, address):
+def fail_with_mail(folder, address, env=None):
     """Runs Kestrin into the crash-mail failure (ParametrosLocais.ini is a folder), lets it
     end, which waits for the mail, and returns the text of the failure."""
     os.mkdir(os.path.join(folder, "ParametrosLocais.ini"))
-    program, wid = start_kestrin(folder)
+    program, wid = start_kestrin(folder, env)
     click_client(wid, *HOST_EDIT)
     type_text(address)
     click_client(wid, *OK_BUTTON)
@@ -378,6 +384,73 @@ def scenario_crash_mail_tls():
                 report = os.path.join(folder, "bugreport.txt")
                 check(os.path.exists(report) and failure in read(report).decode("cp1252"),
                       "%s: the report did not stay on disk" % what)
+    finally:
+        trust_root("remove", trusted_ca)
+
+
+# Wine takes its own built-in copies of these libraries even when a program's folder has
+# one; with this setting it looks in the program's folder first, as Windows does.
+WINDOWS_SEARCH = {"WINEDLLOVERRIDES": "mscoree,mshtml=;dbghelp,secur32,crypt32=n,b"}
+ALL_PLANTED = ["crypt32.dll.loaded", "dbghelp.dll.loaded", "secur32.dll.loaded"]
+
+
+def planted_loaded(folder):
+    """The planted libraries that some process loaded, by the markers they left."""
+    return sorted(name.lower() for name in names(folder) if name.lower().endswith(".loaded"))
+
+
+def without_planted(folder, who, step):
+    """Runs step(); fails when it left a planted library's marker, and names those markers
+    when step() itself failed, as a planted copy may be why."""
+    try:
+        result = step()
+    except Failure as e:
+        raise Failure("%s (planted libraries loaded: %s)" % (e, ", ".join(planted_loaded(folder)) or "none"))
+    check(not planted_loaded(folder), "%s loaded planted libraries: %s" % (who, ", ".join(planted_loaded(folder))))
+    return result
+
+
+def scenario_planted_dlls():
+    from sink import Sink
+    if shutil.which("openssl") is None:
+        raise Skipped("openssl is not installed")
+    folder = program_folder(KESTRIN, MAILSETUP, PLAIN_IMPORTS, *PLANTED)
+    # A program that imports the three libraries the ordinary way gets the planted copies
+    # here: without that, finding no marker below would prove nothing.
+    control = Program(PLAIN_IMPORTS, folder, env=WINDOWS_SEARCH)
+    check(control.wait_exit(60) == 0, "plain_imports.exe failed with the planted libraries")
+    check(planted_loaded(folder) == ALL_PLANTED,
+          "plain_imports.exe did not load every planted library: %s" % planted_loaded(folder))
+    for marker in os.listdir(folder):
+        if marker.lower().endswith(".loaded"):
+            os.remove(os.path.join(folder, marker))
+
+    work = program_folder(TRUST_ROOT)
+    trusted_ca, trusted = make_authority(work, "trusted")
+    trust_root("add", trusted_ca)
+    try:
+        with Sink("127.0.0.1", ACCOUNT, PASSWORD, trusted) as sink:
+            # The password protection (crypt32).
+            without_planted(folder, "kestrin-mailsetup", lambda: set_up_mail(
+                folder, sink.port, allow_plain_auth=False, server="localhost", env=WINDOWS_SEARCH))
+
+            # The dialog, the crash path with its stack walk (dbghelp) and the mail through
+            # STARTTLS (secur32, and crypt32 for the certificate chain).
+            def crash_and_mail():
+                program, dialog, failure = fail_with_mail(folder, "srv09", WINDOWS_SEARCH)
+                wait_until(lambda: sink.messages, 60, "the crash mail through STARTTLS")
+                wait_until(lambda: not os.path.exists(os.path.join(folder, "bugreport.txt")), 20,
+                           "bugreport.txt to be deleted after sending")
+                focus(dialog)
+                key("Return")
+                check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+                return check_crash_mail(sink, failure)
+            report = without_planted(folder, "kestrin", crash_and_mail)
+            check(sink.in_tls == [True, True], "sign-in and mail inside TLS: %r" % sink.in_tls)
+            # Function names in the stack come from the system's debug helper; the planted
+            # one knows none.
+            check(re.search(r"^\s*kestrin\.exe\+0x[0-9a-f]+ \S*kestrin::", report, re.M),
+                  "no stack frame of kestrin.exe names its function:\n" + report)
     finally:
         trust_root("remove", trusted_ca)
 
@@ -539,6 +612,7 @@ SCENARIOS = {
     "crash-mail-tls": scenario_crash_mail_tls,
     "probe": scenario_probe,
     "unattended": scenario_unattended,
+    "planted-dlls": scenario_planted_dlls,
 }
 
 if __name__ == "__main__":
