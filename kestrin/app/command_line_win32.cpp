@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/unattended.h"
 #include "crash/crash_reporter.h"
@@ -14,15 +13,6 @@ namespace kestrin {
 namespace {
 
 constexpr char kLogFileName[] = "kestrin.log";
-
-std::string Ansi(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string ansi(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), size, nullptr, nullptr);
-  ansi.resize(static_cast<std::size_t>(size - 1));
-  return ansi;
-}
 
 // Where the messages go besides the log: the caller's redirected output when it gave one,
 // else the console of the program that started Kestrin, else nowhere (started from the
@@ -89,12 +79,10 @@ void Tell(const std::string& text) {
 }  // namespace
 
 std::vector<std::string> CommandLineArguments() {
+  // The C runtime has split the command line already, by Windows' own rules, into the ANSI
+  // code page; taking its result keeps shell32 (CommandLineToArgvW) out of Kestrin's start.
   std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (words == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(Ansi(words[i]));
-  LocalFree(words);
+  for (int i = 1; i < __argc; ++i) arguments.push_back(__argv[i] != nullptr ? __argv[i] : "");
   return arguments;
 }
 

@@ -8,8 +8,8 @@
 
 namespace kestrin {
 
-// The arguments after the program's name, split as Windows splits them (quotes group
-// blanks) and in the ANSI code page, as the dialog's edits give their text.
+// The arguments after the program's name, split as Windows programs split them (quotes
+// group blanks) and in the ANSI code page, as the dialog's edits give their text.
 std::vector<std::string> CommandLineArguments();
 
 // Acts on an invocation other than Dialog and returns the exit status.
