@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "tests/support/temp_folder.h"
 #include "vprinter/decoder.h"
 
 namespace {
 
+using velpra::testing::ReadBytes;
+using velpra::testing::WriteFile;
 using vprinter::Decode;
 using vprinter::Decoder;
 using vprinter::Event;
@@ -35,11 +38,11 @@ protected:
         const std::string bin = vptest::SourceDir() + "/golden/receipt.bin";
         const std::string json = vptest::SourceDir() + "/golden/receipt.events.json";
         if (std::getenv("VPRINTER_UPDATE_GOLDEN")) {
-            vptest::WriteFile(bin, vptest::GoldenReceipt());
-            vptest::WriteFile(json, vptest::EventsText(Decode(vptest::ReadFile(bin))));
+            WriteFile(bin, vptest::GoldenReceipt());
+            WriteFile(json, vptest::EventsText(Decode(ReadBytes(bin))));
         }
-        stream_ = vptest::ReadFile(bin);
-        expected_ = vptest::ReadFile(json);
+        stream_ = ReadBytes(bin);
+        expected_ = ReadBytes(json);
         ASSERT_GT(stream_.size(), 300u) << bin;
     }
     Bytes stream_;
