@@ -1,16 +1,16 @@
 // The decoder: the same events however the stream is split, and the command boundaries a
 // printer uses (fixed lengths, terminators, counts).
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
 #include "vprinter/decoder.h"
 
 namespace {
 
 using velpra::testing::ReadBytes;
+using velpra::testing::UpdatingGolden;
 using velpra::testing::WriteFile;
 using vprinter::Decode;
 using vprinter::Decoder;
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         const std::string bin = vptest::SourceDir() + "/golden/receipt.bin";
         const std::string json = vptest::SourceDir() + "/golden/receipt.events.json";
-        if (std::getenv("VPRINTER_UPDATE_GOLDEN")) {
+        if (UpdatingGolden()) {
             WriteFile(bin, vptest::GoldenReceipt());
             WriteFile(json, vptest::EventsText(Decode(ReadBytes(bin))));
         }
