@@ -3,11 +3,11 @@
 // sizes, all with CR LF line ends.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/api/frame_fixture.h"
+#include "tests/support/golden.h"
 #include "velpra/device/connection.h"
 
 namespace velpra::testing {
@@ -36,10 +36,7 @@ TEST_F(FrameTest, ScriptedSequenceGivesTheGoldenDayFile) {
 
   const std::string goldenPath = std::string(VELPRA_SOURCE_DIR) + "/tests/api/golden/day_file.txt";
   const std::string actual = ReadFile(dir.file("tvlog_16.txt"));
-  if (std::getenv("VELPRA_UPDATE_GOLDEN") != nullptr) {
-    // Regenerates the golden file from this build; review the diff before committing it.
-    WriteFile(goldenPath, actual);
-  }
+  if (UpdatingGolden()) WriteFile(goldenPath, actual);
   const std::string expected = ReadFile(goldenPath);
   ASSERT_FALSE(expected.empty()) << goldenPath;
   EXPECT_EQ(actual, expected);

@@ -9,7 +9,7 @@ namespace {
 
 using Export = int(VELPRA_CALL*)(const char*);
 
-class BarcodeTest : public CommandsTest {
+class BarcodeTest : public ScriptedCommandsTest {
  protected:
   void Configure(int height, int width, int position) {
     ASSERT_EQ(ConfiguraCodigoBarras(height, width, position, 0, 0), 1);

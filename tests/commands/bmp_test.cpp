@@ -31,7 +31,7 @@ Bytes CommandsFor(const std::vector<std::string>& rows) {
                raster, kPrintCommand});
 }
 
-class BmpTest : public CommandsTest {
+class BmpTest : public ScriptedCommandsTest {
  protected:
   std::string Write(const std::string& bytes) {
     const std::string path = folder_.file("picture" + std::to_string(files_++) + ".bmp");

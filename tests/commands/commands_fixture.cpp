@@ -63,7 +63,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
   return all;
 }
 
-void CommandsTest::SetUp() {
+void ScriptedCommandsTest::SetUp() {
   fake_os::Play({});
   ClosePorts();
   ResetLogState();
@@ -83,13 +83,13 @@ void CommandsTest::SetUp() {
   fake_os::Play({});
 }
 
-void CommandsTest::TearDown() {
+void ScriptedCommandsTest::TearDown() {
   EXPECT_TRUE(fake_os::Problems().empty()) << ::testing::PrintToString(fake_os::Problems());
   EXPECT_EQ(fake_os::StepsLeft(), 0u) << "script steps never reached";
   EXPECT_EQ(gDevice.statusRequest[2], 2) << "the status request is back at DLE EOT 2";
 }
 
-std::vector<int> CommandsTest::TriedWrites() const {
+std::vector<int> ScriptedCommandsTest::TriedWrites() const {
   std::vector<int> sizes;
   for (const std::string& call : fake_os::Journal()) {
     if (call.rfind("serial.Write ", 0) == 0) sizes.push_back(std::stoi(call.substr(13)));
@@ -97,7 +97,7 @@ std::vector<int> CommandsTest::TriedWrites() const {
   return sizes;
 }
 
-int CommandsTest::Calls(const std::string& call) const {
+int ScriptedCommandsTest::Calls(const std::string& call) const {
   int count = 0;
   for (const std::string& c : fake_os::Journal()) {
     if (c == call || c.rfind(call + " ", 0) == 0) ++count;
@@ -105,7 +105,7 @@ int CommandsTest::Calls(const std::string& call) const {
   return count;
 }
 
-std::vector<Bytes> CommandsTest::Runs() const {
+std::vector<Bytes> ScriptedCommandsTest::Runs() const {
   std::vector<Bytes> runs;
   const Bytes& written = fake_os::Written();
   size_t at = 0;

@@ -36,7 +36,7 @@ Bytes T(const std::string& text);
 // DLE EOT 2, the request of the ready check.
 inline const Bytes kStatusRequest = {0x10, 0x04, 0x02};
 
-class CommandsTest : public ::testing::Test {
+class ScriptedCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;

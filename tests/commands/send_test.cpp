@@ -5,7 +5,7 @@
 namespace velpra::testing {
 namespace {
 
-using SendTest = CommandsTest;
+using SendTest = ScriptedCommandsTest;
 
 TEST_F(SendTest, OnlyTheReadyReplyToDleEot2IsReady) {
   struct Case {

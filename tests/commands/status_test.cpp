@@ -11,7 +11,7 @@ namespace {
 Script Ask(int reply) { return reply < 0 ? Then({Takes(), Silent()}) : Then({Takes(), Replies(static_cast<uint8_t>(reply))}); }
 constexpr int kSilent = -1;
 
-class StatusTest : public CommandsTest {
+class StatusTest : public ScriptedCommandsTest {
  protected:
   // The n of every DLE EOT n written.
   std::vector<int> Requests() const {

@@ -9,7 +9,7 @@ namespace {
 
 const Bytes kCodeTable = B({0x1B, 0x74, 0x10});
 
-using TextTest = CommandsTest;
+using TextTest = ScriptedCommandsTest;
 
 TEST_F(TextTest, AttributeCodesBecomeTheirCommandsInEitherCase) {
   const std::vector<std::pair<std::string, Bytes>> cases = {

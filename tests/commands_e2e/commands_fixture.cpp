@@ -11,21 +11,21 @@ std::string TestAddress(int host) {
   return "127.21." + std::to_string(VELPRA_LOOPBACK_NET) + "." + std::to_string(host);
 }
 
-void CommandsTest::SetUp() { ASSERT_EQ(Habilita_Log(1, log_.path().c_str()), 1); }
+void VirtualPrinterCommandsTest::SetUp() { ASSERT_EQ(Habilita_Log(1, log_.path().c_str()), 1); }
 
-void CommandsTest::TearDown() {
+void VirtualPrinterCommandsTest::TearDown() {
   FechaPorta();
   Habilita_Log(0, log_.path().c_str());
 }
 
-int CommandsTest::Open(const VprinterPeer& printer) { return IniciaPorta(printer.address().c_str()); }
+int VirtualPrinterCommandsTest::Open(const VprinterPeer& printer) { return IniciaPorta(printer.address().c_str()); }
 
-void CommandsTest::CloseAndWait(const VprinterPeer& printer, int connections) {
+void VirtualPrinterCommandsTest::CloseAndWait(const VprinterPeer& printer, int connections) {
   EXPECT_EQ(FechaPorta(), 1);
   ASSERT_TRUE(printer.waitForClosed(connections)) << "the printer did not see the connection end";
 }
 
-std::vector<Bytes> CommandsTest::SentRuns() const {
+std::vector<Bytes> VirtualPrinterCommandsTest::SentRuns() const {
   std::vector<Bytes> runs;
   for (const std::string& entry : DayFileEntries(FindDayFile(log_.path()))) {
     if (entry.rfind("LLO\n", 0) != 0) continue;

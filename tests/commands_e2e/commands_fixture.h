@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 // 127.21.<net>.<host>: the net of this build, the host of one test.
 std::string TestAddress(int host);
 
-class CommandsTest : public ::testing::Test {
+class VirtualPrinterCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -35,7 +35,7 @@ std::vector<Bytes> Chunks(const Bytes& run) {
   return writes;
 }
 
-class DroppedConnectionTest : public CommandsTest {};
+class DroppedConnectionTest : public VirtualPrinterCommandsTest {};
 
 TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoMore) {
   TempFolder files;

@@ -44,7 +44,7 @@ Bytes ExpectedCommands() {
                {0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32}});
 }
 
-class ImageTest : public CommandsTest {};
+class ImageTest : public VirtualPrinterCommandsTest {};
 
 TEST_F(ImageTest, A576By100ImageIsDrawnDotForDotFromBothHeaderSizes) {
   TempFolder files;

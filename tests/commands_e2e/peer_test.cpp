@@ -6,7 +6,7 @@
 namespace velpra::testing {
 namespace {
 
-class PeerTest : public CommandsTest {};
+class PeerTest : public VirtualPrinterCommandsTest {};
 
 TEST_F(PeerTest, TheProbeOfIniciaPortaIsRecordedWithTheReplyOfTheCurrentSettings) {
   VprinterPeer printer(TestAddress(1));

@@ -24,7 +24,7 @@ PeerSettings With(void (*change)(PeerSettings&)) {
 
 const Bytes kNoReply{0x80, 0x91, 0x90, 0x91, 0x40};
 
-class StatusTest : public CommandsTest {};
+class StatusTest : public VirtualPrinterCommandsTest {};
 
 TEST_F(StatusTest, EachPrinterStateGivesItsResultsAndItsRequests) {
   const std::vector<StatusCase> cases = {

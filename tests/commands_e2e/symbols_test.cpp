@@ -26,7 +26,7 @@ void ExpectDecoded(const VprinterPeer& printer, int job, SymbolReader reader, co
   EXPECT_EQ(decoded.data, data) << decoded.output;
 }
 
-class SymbolsTest : public CommandsTest {};
+class SymbolsTest : public VirtualPrinterCommandsTest {};
 
 TEST_F(SymbolsTest, EveryOneDimensionalSymbologyIsDrawnAndDecodesToItsData) {
   const std::vector<LinearCase> cases = {

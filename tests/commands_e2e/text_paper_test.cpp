@@ -41,7 +41,7 @@ std::string Repeated(size_t count) {
   return text;
 }
 
-class TextPaperTest : public CommandsTest {};
+class TextPaperTest : public VirtualPrinterCommandsTest {};
 
 TEST_F(TextPaperTest, ImprimeTextoChecksReadinessSelectsTheCodeTableAndExpandsTheAttributeCodes) {
   VprinterPeer printer(TestAddress(10));

@@ -2,6 +2,7 @@
 // command line is, and what the run writes and says, in a real folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,18 +10,17 @@
 #include "app/unattended.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
-#include "test_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace kestrin {
 namespace {
 
 using Mode = Invocation::Mode;
-using testing::Exists;
-using testing::ListNames;
-using testing::MakeFolder;
-using testing::ReadBytes;
-using testing::TestFolder;
-using testing::WriteBytes;
+using velpra::testing::FileExists;
+using velpra::testing::ListFolder;
+using velpra::testing::ReadFile;
+using velpra::testing::TempFolder;
+using velpra::testing::WriteFile;
 
 TEST(CommandLine, EachCommandLineIsItsInvocation) {
   const struct {
@@ -78,7 +78,7 @@ TEST(CommandLine, UsageNamesEverySwitchAndEveryExitStatus) {
 class UnattendedRun : public ::testing::Test {
  protected:
   int Run(const std::string& host, const std::string& key) {
-    return RunUnattended(dir_.folder(), host, key, [this](const std::string& line) { said_.push_back(line); });
+    return RunUnattended(dir_.pathWithSeparator(), host, key, [this](const std::string& line) { said_.push_back(line); });
   }
   std::string Said() const {
     std::string text;
@@ -86,34 +86,34 @@ class UnattendedRun : public ::testing::Test {
     return text;
   }
 
-  TestFolder dir_;
+  TempFolder dir_;
   std::vector<std::string> said_;
 };
 
 TEST_F(UnattendedRun, WritesWhatTheDialogWritesAndSaysSoWithoutTheKey) {
-  WriteBytes(dir_.file(kLocalParametersFileName), "[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\n");
+  WriteFile(dir_.file(kLocalParametersFileName), "[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\n");
   EXPECT_EQ(Run("  srv01.example  ", "Chave-XYZ9"), kExitWritten);
 
   // The dialog's OK hands the same two texts to the same writer; its files are the reference.
-  TestFolder reference;
-  WriteBytes(reference.file(kLocalParametersFileName), "[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\n");
-  SaveSettings(reference.folder(), "  srv01.example  ", "Chave-XYZ9");
+  TempFolder reference;
+  WriteFile(reference.file(kLocalParametersFileName), "[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\n");
+  SaveSettings(reference.pathWithSeparator(), "  srv01.example  ", "Chave-XYZ9");
   for (const char* name : {kLocalParametersFileName, kServersFileName}) {
-    EXPECT_EQ(ReadBytes(dir_.file(name)), ReadBytes(reference.file(name))) << name;
+    EXPECT_EQ(ReadFile(dir_.file(name)), ReadFile(reference.file(name))) << name;
   }
-  EXPECT_EQ(ReadBytes(dir_.file(kConfigFileName)), ConfigFileText(dir_.folder(), "  srv01.example  "));
-  EXPECT_EQ(ListNames(dir_.folder()), ListNames(reference.folder()));
+  EXPECT_EQ(ReadFile(dir_.file(kConfigFileName)), ConfigFileText(dir_.pathWithSeparator(), "  srv01.example  "));
+  EXPECT_EQ(ListFolder(dir_.path()), ListFolder(reference.path()));
 
   ASSERT_EQ(said_.size(), 1u) << Said();
   EXPECT_NE(said_[0].find("srv01.example"), std::string::npos) << Said();
-  EXPECT_NE(said_[0].find(dir_.folder()), std::string::npos) << Said();
+  EXPECT_NE(said_[0].find(dir_.pathWithSeparator()), std::string::npos) << Said();
   EXPECT_EQ(Said().find("Chave-XYZ9"), std::string::npos) << "the key was said:\n" << Said();
 }
 
 TEST_F(UnattendedRun, AFileThatCannotBeWrittenGives3AndNamesItAndTheOnesBefore) {
-  MakeFolder(dir_.file(kServersFileName));  // a folder where the INI file should be
+  std::filesystem::create_directory(dir_.file(kServersFileName));  // a folder where the INI file should be
   EXPECT_EQ(Run("srv01", "1"), kExitNotWritten);
-  EXPECT_TRUE(Exists(dir_.file(kConfigFileName)));
+  EXPECT_TRUE(FileExists(dir_.file(kConfigFileName)));
   const std::string said = Said();
   EXPECT_NE(said.find(dir_.file(kServersFileName)), std::string::npos) << said;
   EXPECT_NE(said.find(std::string("Gravados antes do erro: ") + kConfigFileName + ", " + kLocalParametersFileName),
@@ -122,9 +122,9 @@ TEST_F(UnattendedRun, AFileThatCannotBeWrittenGives3AndNamesItAndTheOnesBefore) 
 }
 
 TEST_F(UnattendedRun, AFirstFileThatCannotBeWrittenSaysNothingWasWritten) {
-  MakeFolder(dir_.file(kConfigFileName));
+  std::filesystem::create_directory(dir_.file(kConfigFileName));
   EXPECT_EQ(Run("srv01", "1"), kExitNotWritten);
-  EXPECT_FALSE(Exists(dir_.file(kLocalParametersFileName)));
+  EXPECT_FALSE(FileExists(dir_.file(kLocalParametersFileName)));
   EXPECT_NE(Said().find("Nenhum arquivo foi gravado."), std::string::npos) << Said();
 }
 

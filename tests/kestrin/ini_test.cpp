@@ -10,7 +10,8 @@
 
 #include "core/ini_text.h"
 #include "core/settings_store.h"
-#include "test_folder.h"
+#include "tests/support/temp_folder.h"
+#include "under_wine.h"
 
 namespace kestrin {
 namespace {
@@ -109,17 +110,17 @@ TEST(IniText, ReadsValuesAsTheProfileFunctionsDo) {
 TEST(IniFile, TableOfUpdatesOnTheFileSystem) {
   const bool wine = testing::UnderWine();
   for (const IniCase& c : Cases()) {
-    testing::TestFolder dir;
+    velpra::testing::TempFolder dir;
     const std::string path = dir.file("settings.ini");
-    if (c.before) testing::WriteBytes(path, *c.before);
+    if (c.before) velpra::testing::WriteFile(path, *c.before);
     WriteIniValue(path, c.section, c.key, c.value);
-    const std::string after = testing::ReadBytes(path);
+    const std::string after = velpra::testing::ReadFile(path);
     if (wine && c.wineRewrites) {
       EXPECT_EQ(ReaderView(after), ReaderView(c.after)) << c.name << "\n" << after;
     } else {
       EXPECT_EQ(after, c.after) << c.name;
     }
-    EXPECT_EQ(testing::ListNames(dir.folder()), std::vector<std::string>{"settings.ini"}) << c.name;
+    EXPECT_EQ(velpra::testing::ListFolder(dir.path()), std::vector<std::string>{"settings.ini"}) << c.name;
   }
 }
 

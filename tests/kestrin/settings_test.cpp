@@ -3,6 +3,8 @@
 // private-profile functions).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #ifndef _WIN32
 #include <sys/resource.h>
 
@@ -11,17 +13,17 @@
 
 #include "core/settings.h"
 #include "core/settings_store.h"
-#include "test_folder.h"
+#include "tests/support/temp_folder.h"
+#include "under_wine.h"
 
 namespace kestrin {
 namespace {
 
-using testing::Exists;
-using testing::ListNames;
-using testing::MakeFolder;
-using testing::ReadBytes;
-using testing::TestFolder;
-using testing::WriteBytes;
+using velpra::testing::FileExists;
+using velpra::testing::ListFolder;
+using velpra::testing::ReadFile;
+using velpra::testing::TempFolder;
+using velpra::testing::WriteFile;
 
 TEST(AddressCheck, TrimsBlanksAndControlCharactersOnly) {
   const struct {
@@ -84,28 +86,28 @@ TEST(ConfigFile, AddressIsWrittenAsTypedWithItsBlanksAndAccents) {
 // Writing the three files into a folder of the real file system.
 class SaveSettingsTest : public ::testing::Test {
  protected:
-  std::string Config() { return ReadBytes(dir_.file(kConfigFileName)); }
-  std::string Local() { return ReadBytes(dir_.file(kLocalParametersFileName)); }
-  std::string Servers() { return ReadBytes(dir_.file(kServersFileName)); }
-  TestFolder dir_;
+  std::string Config() { return ReadFile(dir_.file(kConfigFileName)); }
+  std::string Local() { return ReadFile(dir_.file(kLocalParametersFileName)); }
+  std::string Servers() { return ReadFile(dir_.file(kServersFileName)); }
+  TempFolder dir_;
 };
 
 TEST_F(SaveSettingsTest, WritesTheThreeFilesAndNothingElse) {
-  SaveSettings(dir_.folder(), "srv01", "3550308");
-  EXPECT_EQ(Config(), ConfigFileText(dir_.folder(), "srv01"));
+  SaveSettings(dir_.pathWithSeparator(), "srv01", "3550308");
+  EXPECT_EQ(Config(), ConfigFileText(dir_.pathWithSeparator(), "srv01"));
   EXPECT_EQ(Local(), "[Conexao]\r\nIdMunicipio=3550308\r\n");
   EXPECT_EQ(Servers(), "[DataSnapServer1]\r\nHost=srv01\r\n");
-  EXPECT_EQ(ListNames(dir_.folder()),
+  EXPECT_EQ(ListFolder(dir_.path()),
             (std::vector<std::string>{"Config.cfg", "ParametrosLocais.ini", "Servidores.ini"}));
 }
 
 TEST_F(SaveSettingsTest, EmptyAccessKeyWritesAnEmptyValue) {
-  SaveSettings(dir_.folder(), "srv01", "");
+  SaveSettings(dir_.pathWithSeparator(), "srv01", "");
   EXPECT_EQ(Local(), "[Conexao]\r\nIdMunicipio=\r\n");
 }
 
 TEST_F(SaveSettingsTest, AddressWithSurroundingBlanksIsWrittenWithThem) {
-  SaveSettings(dir_.folder(), "  srv01  ", "1");
+  SaveSettings(dir_.pathWithSeparator(), "  srv01  ", "1");
   EXPECT_EQ(Config().substr(0, 16), "Host=  srv01  \r\n");
   // Wine's private-profile functions drop the blanks in front of a value (Windows and the
   // Linux build keep them); the blanks after it survive everywhere.
@@ -114,41 +116,41 @@ TEST_F(SaveSettingsTest, AddressWithSurroundingBlanksIsWrittenWithThem) {
 }
 
 TEST_F(SaveSettingsTest, SecondRunReplacesTheFirstRunsValues) {
-  SaveSettings(dir_.folder(), "first.example", "111");
-  SaveSettings(dir_.folder(), "second.example", "222");
-  EXPECT_EQ(Config(), ConfigFileText(dir_.folder(), "second.example"));
+  SaveSettings(dir_.pathWithSeparator(), "first.example", "111");
+  SaveSettings(dir_.pathWithSeparator(), "second.example", "222");
+  EXPECT_EQ(Config(), ConfigFileText(dir_.pathWithSeparator(), "second.example"));
   EXPECT_EQ(Local(), "[Conexao]\r\nIdMunicipio=222\r\n");
   EXPECT_EQ(Servers(), "[DataSnapServer1]\r\nHost=second.example\r\n");
-  EXPECT_EQ(ListNames(dir_.folder()).size(), 3u) << "no temporary file may stay behind";
+  EXPECT_EQ(ListFolder(dir_.path()).size(), 3u) << "no temporary file may stay behind";
 }
 
 TEST_F(SaveSettingsTest, OtherSectionsKeysAndCommentsSurvive) {
-  WriteBytes(dir_.file(kLocalParametersFileName),
-             "; kept by the client\r\n[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\nTimeout=30\r\n"
-             "[Usuario]\r\nUltimo=maria\r\n");
-  WriteBytes(dir_.file(kServersFileName),
-             "[DataSnapServer1]\r\nPort=211\r\nHOST=old.example\r\n[DataSnapServer2]\r\nHost=backup.example\r\n");
-  WriteBytes(dir_.file(kConfigFileName), "Host=old.example\r\nSomethingElse=1\r\n");
-  SaveSettings(dir_.folder(), "new.example", "4106902");
+  WriteFile(dir_.file(kLocalParametersFileName),
+            "; kept by the client\r\n[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=0\r\nTimeout=30\r\n"
+            "[Usuario]\r\nUltimo=maria\r\n");
+  WriteFile(dir_.file(kServersFileName),
+            "[DataSnapServer1]\r\nPort=211\r\nHOST=old.example\r\n[DataSnapServer2]\r\nHost=backup.example\r\n");
+  WriteFile(dir_.file(kConfigFileName), "Host=old.example\r\nSomethingElse=1\r\n");
+  SaveSettings(dir_.pathWithSeparator(), "new.example", "4106902");
   EXPECT_EQ(Local(),
             "; kept by the client\r\n[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=4106902\r\nTimeout=30\r\n"
             "[Usuario]\r\nUltimo=maria\r\n");
   EXPECT_EQ(Servers(),
             "[DataSnapServer1]\r\nPort=211\r\nHOST=new.example\r\n[DataSnapServer2]\r\nHost=backup.example\r\n");
   // Config.cfg is Kestrin's alone and is written whole.
-  EXPECT_EQ(Config(), ConfigFileText(dir_.folder(), "new.example"));
+  EXPECT_EQ(Config(), ConfigFileText(dir_.pathWithSeparator(), "new.example"));
 }
 
 TEST_F(SaveSettingsTest, ConfigThatCannotBeReplacedStopsBeforeTheIniFiles) {
   // A folder in the place of Config.cfg cannot be replaced by a file.
-  MakeFolder(dir_.file(kConfigFileName));
+  std::filesystem::create_directory(dir_.file(kConfigFileName));
   try {
-    SaveSettings(dir_.folder(), "srv01", "1");
+    SaveSettings(dir_.pathWithSeparator(), "srv01", "1");
     FAIL() << "no error";
   } catch (const FileWriteError& e) {
     EXPECT_NE(std::string(e.what()).find(dir_.file(kConfigFileName)), std::string::npos) << e.what();
   }
-  EXPECT_EQ(ListNames(dir_.folder()), std::vector<std::string>{"Config.cfg"})
+  EXPECT_EQ(ListFolder(dir_.path()), std::vector<std::string>{"Config.cfg"})
       << "no INI file and no temporary file may be left";
 }
 
@@ -157,7 +159,7 @@ TEST_F(SaveSettingsTest, ConfigThatCannotBeReplacedStopsBeforeTheIniFiles) {
 // old Config.cfg whole: it is replaced only once the new one is written completely.
 TEST_F(SaveSettingsTest, WriteFailingHalfwayKeepsTheOldConfig) {
   const std::string old = "Host=old.example\r\nUseProxy=True\r\n";
-  WriteBytes(dir_.file(kConfigFileName), old);
+  WriteFile(dir_.file(kConfigFileName), old);
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -166,7 +168,7 @@ TEST_F(SaveSettingsTest, WriteFailingHalfwayKeepsTheOldConfig) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   bool failed = false;
   try {
-    SaveSettings(dir_.folder(), "a-rather-long-server-name.example", "1");
+    SaveSettings(dir_.pathWithSeparator(), "a-rather-long-server-name.example", "1");
   } catch (const FileWriteError&) {
     failed = true;
   }
@@ -174,32 +176,32 @@ TEST_F(SaveSettingsTest, WriteFailingHalfwayKeepsTheOldConfig) {
   std::signal(SIGXFSZ, previous);
   EXPECT_TRUE(failed) << "the failed write was not reported";
   EXPECT_EQ(Config(), old);
-  EXPECT_EQ(ListNames(dir_.folder()), std::vector<std::string>{"Config.cfg"});
+  EXPECT_EQ(ListFolder(dir_.path()), std::vector<std::string>{"Config.cfg"});
 }
 #endif
 
 TEST_F(SaveSettingsTest, FailedIniStopsBeforeTheLaterFile) {
-  WriteBytes(dir_.file(kConfigFileName), "old\r\n");
-  MakeFolder(dir_.file(kLocalParametersFileName));
+  WriteFile(dir_.file(kConfigFileName), "old\r\n");
+  std::filesystem::create_directory(dir_.file(kLocalParametersFileName));
   try {
-    SaveSettings(dir_.folder(), "srv01", "1");
+    SaveSettings(dir_.pathWithSeparator(), "srv01", "1");
     FAIL() << "no error";
   } catch (const FileWriteError& e) {
     EXPECT_NE(std::string(e.what()).find(kLocalParametersFileName), std::string::npos) << e.what();
   }
-  EXPECT_EQ(Config(), ConfigFileText(dir_.folder(), "srv01"));
-  EXPECT_FALSE(Exists(dir_.file(kServersFileName)));
+  EXPECT_EQ(Config(), ConfigFileText(dir_.pathWithSeparator(), "srv01"));
+  EXPECT_FALSE(FileExists(dir_.file(kServersFileName)));
 }
 
 TEST_F(SaveSettingsTest, MissingFolderNamesConfigAndCreatesNothing) {
-  const std::string missing = dir_.file("absent") + dir_.folder().back();
+  const std::string missing = dir_.file("absent") + dir_.pathWithSeparator().back();
   try {
     SaveSettings(missing, "srv01", "1");
     FAIL() << "no error";
   } catch (const FileWriteError& e) {
     EXPECT_NE(std::string(e.what()).find(missing + kConfigFileName), std::string::npos) << e.what();
   }
-  EXPECT_TRUE(ListNames(dir_.folder()).empty());
+  EXPECT_TRUE(ListFolder(dir_.path()).empty());
 }
 
 }  // namespace

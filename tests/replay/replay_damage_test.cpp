@@ -7,6 +7,7 @@
 #include "log_builder.h"
 #include "replay/replay.h"
 #include "test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ using replaytest::DayLogText;
 using velpra::replay::ReplayedJob;
 using velpra::replay::ReplayOptions;
 using velpra::replay::ReplayReport;
+using velpra::testing::FileExists;
+using velpra::testing::TempFolder;
+using velpra::testing::WriteFile;
 using vptest::Stream;
 
 std::vector<std::uint8_t> Receipt(const std::string& title, int lines) {
@@ -43,7 +47,7 @@ DayLogText ThreeReceipts() {
 
 ReplayReport Replay(const std::string& text, const std::string& folder, ReplayOptions options = {}) {
     const std::string path = folder + "/tvlog_17.txt";
-    vptest::WriteFile(path, text);
+    WriteFile(path, text);
     options.keepJobs = true;
     ReplayReport report;
     std::string error;
@@ -66,7 +70,7 @@ void ExpectSameJob(const ReplayedJob* got, const ReplayedJob& want) {
 }
 
 TEST(ReplayDamage, JobsBeforeAndAfterTheDamageComeOutAsFromAnIntactLog) {
-    vptest::TempDir dir;
+    TempFolder dir;
     const ReplayReport intact = Replay(ThreeReceipts().text(), dir.path());
     ASSERT_TRUE(intact.problems.empty()) << intact.problems.front();
     ASSERT_EQ(intact.jobs.size(), 3u);
@@ -122,7 +126,7 @@ TEST(ReplayDamage, JobsBeforeAndAfterTheDamageComeOutAsFromAnIntactLog) {
 }
 
 TEST(ReplayDamage, ATruncatedFileStillGivesTheJobsBeforeTheDamage) {
-    vptest::TempDir dir;
+    TempFolder dir;
     const ReplayReport intact = Replay(ThreeReceipts().text(), dir.path());
     const std::string text = ThreeReceipts().text();
     const std::size_t third = text.find("10:10:00  LLO");
@@ -146,12 +150,12 @@ TEST(ReplayDamage, AWindowWritesOnlyItsJobsYetKeepsThePrinterStateOfEarlierOnes)
     log.dump("10:00:00", Stream().raw({0x1B, 'a', 1, 0x1D, '!', 0x11}).text("SET\n").raw({0x1D, 'V', 1}));
     log.dump("10:32:30", Stream().text("IN STATE\n").raw({0x1D, 'V', 1}));
     log.dump("11:00:00", Stream().text("LATER\n").raw({0x1D, 'V', 1}));
-    vptest::TempDir dir;
+    TempFolder dir;
     const ReplayReport all = Replay(log.text(), dir.path());
     ReplayOptions window;
     window.fromMinute = 10 * 60 + 30;
     window.toMinute = 10 * 60 + 32;
-    window.outDir = dir / "out";
+    window.outDir = dir.file("out");
     ASSERT_EQ(::mkdir(window.outDir.c_str(), 0777), 0);
     const ReplayReport part = Replay(log.text(), dir.path(), window);
     ASSERT_EQ(all.jobs.size(), 3u);
@@ -159,9 +163,9 @@ TEST(ReplayDamage, AWindowWritesOnlyItsJobsYetKeepsThePrinterStateOfEarlierOnes)
     EXPECT_EQ(part.jobsOutside, 2);
     ExpectSameJob(&part.jobs[0], all.jobs[1]);
     EXPECT_EQ(part.jobs[0].name, "10-32-30");
-    EXPECT_TRUE(vptest::FileExists(dir / "out/10-32-30.png"));
-    EXPECT_TRUE(vptest::FileExists(dir / "out/10-32-30.json"));
-    EXPECT_FALSE(vptest::FileExists(dir / "out/10-00-00.png"));
+    EXPECT_TRUE(FileExists(dir.file("out/10-32-30.png")));
+    EXPECT_TRUE(FileExists(dir.file("out/10-32-30.json")));
+    EXPECT_FALSE(FileExists(dir.file("out/10-00-00.png")));
     // Centred and double size: the text does not start at the left edge.
     EXPECT_EQ(part.jobs[0].job.paper.at(0, 10), false);
 }

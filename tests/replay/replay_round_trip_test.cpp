@@ -19,6 +19,7 @@ namespace {
 
 using velpra::replay::ReplayOptions;
 using velpra::replay::ReplayReport;
+using velpra::testing::ReadBytes;
 using vptest::Bytes;
 using vptest::Stream;
 
@@ -108,8 +109,8 @@ TEST(ReplayRoundTrip, DayFileAndItsArchiveGiveTheJobsThePrinterReceived) {
             SCOPED_TRACE("job " + std::to_string(i + 1));
             EXPECT_EQ(report.jobs[i].job.bytes, jobs[i].bytes);
             EXPECT_EQ(report.jobs[i].job.endedByCut, jobs[i].endedByCut);
-            EXPECT_EQ(vptest::ReadFile(report.jobs[i].job.pngPath), vptest::ReadFile(jobs[i].pngPath));
-            EXPECT_EQ(vptest::ReadFile(report.jobs[i].job.binPath), jobs[i].bytes);
+            EXPECT_EQ(ReadBytes(report.jobs[i].job.pngPath), ReadBytes(jobs[i].pngPath));
+            EXPECT_EQ(ReadBytes(report.jobs[i].job.binPath), jobs[i].bytes);
         }
         reports.push_back(std::move(report));
     }
@@ -117,7 +118,7 @@ TEST(ReplayRoundTrip, DayFileAndItsArchiveGiveTheJobsThePrinterReceived) {
     ASSERT_EQ(reports.size(), 2u);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         EXPECT_EQ(reports[0].jobs[i].name, reports[1].jobs[i].name);
-        EXPECT_EQ(vptest::ReadFile(reports[0].jobs[i].job.jsonPath), vptest::ReadFile(reports[1].jobs[i].job.jsonPath));
+        EXPECT_EQ(ReadBytes(reports[0].jobs[i].job.jsonPath), ReadBytes(reports[1].jobs[i].job.jsonPath));
     }
 }
 

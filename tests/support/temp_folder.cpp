@@ -33,6 +33,10 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
+std::string TempFolder::pathWithSeparator() const {
+  return path_ + static_cast<char>(fs::path::preferred_separator);
+}
+
 std::string TempFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
 std::string ReadFile(const std::string& path) {
@@ -40,6 +44,11 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 bool FileExists(const std::string& path) {
@@ -50,6 +59,10 @@ bool FileExists(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<std::string> ListFolder(const std::string& path) {

@@ -1,6 +1,7 @@
 // A fresh folder under the system's temporary folder, removed with everything in it when
 // the test ends, and small file helpers used by many tests.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
+  // The path with the platform's separator at its end, the form in which Kestrin is given
+  // its program folder.
+  std::string pathWithSeparator() const;
   // The path of a file inside the folder, with the platform's separator.
   std::string file(const std::string& name) const;
 
@@ -24,9 +28,12 @@ class TempFolder {
   std::string path_;
 };
 
+// The whole file, or nothing when it cannot be read.
 std::string ReadFile(const std::string& path);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListFolder(const std::string& path);
 

@@ -1,12 +1,12 @@
 // Whole receipts against their stored bytes. Both builds compare with the same files, so
-// they produce the same bytes. VELPRA_WRITE_GOLDEN=1 rewrites the files after a deliberate
+// they produce the same bytes. VELPRA_UPDATE_GOLDEN=1 rewrites the files after a deliberate
 // change; read the difference before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tags/golden_receipts.h"
 #include "velpra/tags/interpret_tags.h"
@@ -21,12 +21,11 @@ std::string Interpret(const std::string& text) {
 }
 
 TEST(GoldenReceipts, EachReceiptGivesItsStoredBytes) {
-  const char* write = std::getenv("VELPRA_WRITE_GOLDEN");
   for (const std::string& name : GoldenReceiptNames()) {
     const std::string text = ReadFile(GoldenPath(name + ".txt"));
     ASSERT_FALSE(text.empty()) << name;
     const std::string bytes = Interpret(text);
-    if (write && std::string(write) == "1") WriteFile(GoldenPath(name + ".bin"), bytes);
+    if (UpdatingGolden()) WriteFile(GoldenPath(name + ".bin"), bytes);
     const std::string stored = ReadFile(GoldenPath(name + ".bin"));
     EXPECT_EQ(bytes.size(), stored.size()) << name;
     EXPECT_TRUE(bytes == stored) << name << ": the bytes differ from " << name << ".bin";

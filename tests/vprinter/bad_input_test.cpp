@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "tests/support/temp_folder.h"
 #include "vprinter/decoder.h"
 #include "vprinter_fuzz_check.h"
 
@@ -12,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
+using velpra::testing::ReadBytes;
 using vprinter::Decode;
 using vprinter::Decoder;
 using vprinter::Event;
@@ -120,12 +122,12 @@ TEST(BadInput, GarbageIsDecodedRenderedAndAccountedFor) {
 }
 
 std::vector<Bytes> Seeds() {
-    std::vector<Bytes> seeds = {vptest::ReadFile(vptest::SourceDir() + "/golden/receipt.bin")};
+    std::vector<Bytes> seeds = {ReadBytes(vptest::SourceDir() + "/golden/receipt.bin")};
     const std::string folder = vptest::SourceDir() + "/seeds";
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name.size() > 4 && name.substr(name.size() - 4) == ".bin") seeds.push_back(vptest::ReadFile(folder + "/" + name));
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".bin") seeds.push_back(ReadBytes(folder + "/" + name));
         }
         ::closedir(dir);
     }

@@ -6,9 +6,13 @@
 
 #include "net_client.h"
 #include "test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
+using velpra::testing::FileExists;
+using velpra::testing::ReadBytes;
+using velpra::testing::TempFolder;
 using vptest::Bytes;
 using vptest::Stream;
 
@@ -37,27 +41,27 @@ struct Running {
 };
 
 TEST(Cli, RendersARecordedStreamOffline) {
-    vptest::TempDir dir;
+    TempFolder dir;
     const std::string golden = vptest::SourceDir() + "/golden/receipt.bin";
     int code = -1;
     const std::string out = vptest::RunCommand(kExe + " --render '" + golden + "' --out '" + dir.path() + "'", &code);
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("job 001"), std::string::npos) << out;
     EXPECT_NE(out.find("job 002"), std::string::npos) << out;
-    Bytes joined = vptest::ReadFile(dir / "job-001.bin");
-    const Bytes second = vptest::ReadFile(dir / "job-002.bin");
+    Bytes joined = ReadBytes(dir.file("job-001.bin"));
+    const Bytes second = ReadBytes(dir.file("job-002.bin"));
     joined.insert(joined.end(), second.begin(), second.end());
-    EXPECT_EQ(joined, vptest::ReadFile(golden));
-    EXPECT_TRUE(vptest::FileExists(dir / "job-001.png"));
-    EXPECT_TRUE(vptest::FileExists(dir / "job-002.json"));
+    EXPECT_EQ(joined, ReadBytes(golden));
+    EXPECT_TRUE(FileExists(dir.file("job-001.png")));
+    EXPECT_TRUE(FileExists(dir.file("job-002.json")));
 
     // A second run numbers on instead of overwriting.
     vptest::RunCommand(kExe + " --render '" + golden + "' --out '" + dir.path() + "'", &code);
-    EXPECT_TRUE(vptest::FileExists(dir / "job-004.bin"));
+    EXPECT_TRUE(FileExists(dir.file("job-004.bin")));
 }
 
 TEST(Cli, ServesOneTcpConnectionWithOnce) {
-    vptest::TempDir dir;
+    TempFolder dir;
     Running printer("--listen 127.0.0.45:0 --once --paper-end --out '" + dir.path() + "'");
     const std::string prefix = "listening on 127.0.0.45:";
     ASSERT_EQ(printer.firstLine.rfind(prefix, 0), 0u) << printer.firstLine;
@@ -69,13 +73,13 @@ TEST(Cli, ServesOneTcpConnectionWithOnce) {
     ASSERT_TRUE(vptest::SendAll(fd, Stream().text("hello\n").raw({0x1D, 'V', 65, 0})));
     vptest::Close(fd);
     EXPECT_EQ(printer.wait(), 0);
-    EXPECT_TRUE(vptest::FileExists(dir / "job-001.png"));
-    EXPECT_EQ(vptest::ReadFile(dir / "job-001.bin"), Stream().raw({0x10, 0x04, 4}).text("hello\n").raw({0x1D, 'V', 65, 0}).bytes());
+    EXPECT_TRUE(FileExists(dir.file("job-001.png")));
+    EXPECT_EQ(ReadBytes(dir.file("job-001.bin")), Stream().raw({0x10, 0x04, 4}).text("hello\n").raw({0x1D, 'V', 65, 0}).bytes());
 }
 
 TEST(Cli, ServesOneSerialSessionWithOnce) {
-    vptest::TempDir dir;
-    const std::string link = dir / "tty";
+    TempFolder dir;
+    const std::string link = dir.file("tty");
     Running printer("--serial --link '" + link + "' --once --out '" + dir.path() + "'");
     ASSERT_EQ(printer.firstLine.rfind("serial line /dev/pts/", 0), 0u) << printer.firstLine;
     const int fd = vptest::OpenSerial(link);
@@ -85,7 +89,7 @@ TEST(Cli, ServesOneSerialSessionWithOnce) {
     ASSERT_TRUE(vptest::SendAll(fd, Stream().text("serial\n")));
     vptest::Close(fd);
     EXPECT_EQ(printer.wait(), 0);
-    EXPECT_EQ(vptest::ReadFile(dir / "job-001.bin"), Stream().raw({0x10, 0x04, 2}).text("serial\n").bytes());
+    EXPECT_EQ(ReadBytes(dir.file("job-001.bin")), Stream().raw({0x10, 0x04, 2}).text("serial\n").bytes());
 }
 
 TEST(Cli, RefusesBadArguments) {

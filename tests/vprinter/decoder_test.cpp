@@ -1,14 +1,17 @@
 // The decoder: the same events however the stream is split, and the command boundaries a
 // printer uses (fixed lengths, terminators, counts).
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "tests/support/golden.h"
+#include "tests/support/temp_folder.h"
 #include "vprinter/decoder.h"
 
 namespace {
 
+using velpra::testing::ReadBytes;
+using velpra::testing::UpdatingGolden;
+using velpra::testing::WriteFile;
 using vprinter::Decode;
 using vprinter::Decoder;
 using vprinter::Event;
@@ -34,12 +37,12 @@ protected:
     void SetUp() override {
         const std::string bin = vptest::SourceDir() + "/golden/receipt.bin";
         const std::string json = vptest::SourceDir() + "/golden/receipt.events.json";
-        if (std::getenv("VPRINTER_UPDATE_GOLDEN")) {
-            vptest::WriteFile(bin, vptest::GoldenReceipt());
-            vptest::WriteFile(json, vptest::EventsText(Decode(vptest::ReadFile(bin))));
+        if (UpdatingGolden()) {
+            WriteFile(bin, vptest::GoldenReceipt());
+            WriteFile(json, vptest::EventsText(Decode(ReadBytes(bin))));
         }
-        stream_ = vptest::ReadFile(bin);
-        expected_ = vptest::ReadFile(json);
+        stream_ = ReadBytes(bin);
+        expected_ = ReadBytes(json);
         ASSERT_GT(stream_.size(), 300u) << bin;
     }
     Bytes stream_;

@@ -8,12 +8,16 @@
 
 #include "net_client.h"
 #include "test_support.h"
+#include "tests/support/temp_folder.h"
 #include "vprinter/decoder.h"
 #include "vprinter/virtual_printer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using velpra::testing::ReadBytes;
+using velpra::testing::TempFolder;
+using velpra::testing::WriteFile;
 using vprinter::Op;
 using vprinter::VirtualPrinter;
 using vptest::Bytes;
@@ -70,20 +74,20 @@ TEST_F(TcpPrinter, StatusRepliesFollowTheStateAsItChanges) {
 }
 
 TEST_F(TcpPrinter, ControlFileChangesTheStateWhileRunning) {
-    vptest::TempDir dir;
+    TempFolder dir;
     vprinter::PrinterOptions options;
-    options.controlFile = dir / "control";
+    options.controlFile = dir.file("control");
     start(options);
     const int fd = connect();
     ASSERT_GE(fd, 0);
     EXPECT_EQ(Ask(fd, kAskOffline), 0x12);  // no file yet: the start state
-    vptest::WriteFile(options.controlFile, std::string("cover-open\n"));
+    WriteFile(options.controlFile, std::string("cover-open\n"));
     EXPECT_EQ(Ask(fd, kAskOffline), 0x16);
-    vptest::WriteFile(options.controlFile, std::string("near-end paper-end\n"));
+    WriteFile(options.controlFile, std::string("near-end paper-end\n"));
     EXPECT_EQ(Ask(fd, kAskPaper), 0x7E);
-    vptest::WriteFile(options.controlFile, std::string("no-answer\n"));
+    WriteFile(options.controlFile, std::string("no-answer\n"));
     EXPECT_EQ(Ask(fd, kAskPaper, 300), -1);
-    vptest::WriteFile(options.controlFile, std::string(""));
+    WriteFile(options.controlFile, std::string(""));
     EXPECT_EQ(Ask(fd, kAskPaper), 0x12);
     vptest::Close(fd);
 }
@@ -119,7 +123,7 @@ TEST_F(TcpPrinter, FaultsSilenceDelayAndCloseAfterBytes) {
 }
 
 TEST_F(TcpPrinter, JobsEndAtCutsAndAtTheEndOfTheConnection) {
-    vptest::TempDir dir;
+    TempFolder dir;
     vprinter::PrinterOptions options;
     options.outDir = dir.path();
     start(options);
@@ -151,12 +155,12 @@ TEST_F(TcpPrinter, JobsEndAtCutsAndAtTheEndOfTheConnection) {
     Bytes joined;
     for (const vprinter::Job& job : jobs) {
         joined.insert(joined.end(), job.bytes.begin(), job.bytes.end());
-        EXPECT_EQ(vptest::ReadFile(job.binPath), job.bytes);
+        EXPECT_EQ(ReadBytes(job.binPath), job.bytes);
         vprinter::Bitmap png;
         std::string error;
         ASSERT_TRUE(vprinter::ReadPng(job.pngPath, png, &error)) << error;
         EXPECT_EQ(png.dots, job.paper.dots);
-        const Bytes json = vptest::ReadFile(job.jsonPath);
+        const Bytes json = ReadBytes(job.jsonPath);
         EXPECT_NE(std::string(json.begin(), json.end()).find("\"events\""), std::string::npos);
         // The events are those of the job's bytes decoded alone, offsets from its start.
         const std::vector<vprinter::Event> alone = vprinter::Decode(job.bytes);
@@ -171,7 +175,7 @@ TEST_F(TcpPrinter, JobsEndAtCutsAndAtTheEndOfTheConnection) {
     EXPECT_EQ(jobs[0].events.front().op, Op::StatusRequest);
     EXPECT_EQ(jobs[0].events.front().reply, 0x12);
     EXPECT_EQ(jobs[1].paper.height, 30 + 4 + 2);  // one line, the image, the cut line
-    EXPECT_EQ(dir / "job-003.png", jobs[2].pngPath);
+    EXPECT_EQ(dir.file("job-003.png"), jobs[2].pngPath);
 }
 
 TEST_F(TcpPrinter, ServesOneConnectionAtATime) {
@@ -191,8 +195,8 @@ TEST_F(TcpPrinter, ServesOneConnectionAtATime) {
 }
 
 TEST(SerialPrinter, AnswersOnThePseudoTerminalAndEndsJobsAtHangUp) {
-    vptest::TempDir dir;
-    const std::string link = dir / "ttyPrinter";
+    TempFolder dir;
+    const std::string link = dir.file("ttyPrinter");
     auto printer = std::make_unique<VirtualPrinter>();
     std::string error;
     ASSERT_TRUE(printer->openSerial(link, &error)) << error;

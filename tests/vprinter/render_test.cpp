@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "tests/support/temp_folder.h"
 #include "vprinter/decoder.h"
 #include "vprinter/renderer.h"
 
 namespace {
 
+using velpra::testing::TempFolder;
 using vprinter::Bitmap;
 using vprinter::Event;
 using vprinter::Op;
@@ -206,11 +208,11 @@ TEST(RenderImages, RasterGraphicsArePrintedBitForBit) {
     ExpectBits(gsv.paper, 0, 0, rows, (w + 7) / 8 * 8, h, 1, 1);
 
     // The PNG holds the same dots.
-    vptest::TempDir dir;
+    TempFolder dir;
     std::string error;
-    ASSERT_TRUE(vprinter::WritePng(dir / "p.png", left.paper, &error)) << error;
+    ASSERT_TRUE(vprinter::WritePng(dir.file("p.png"), left.paper, &error)) << error;
     Bitmap back;
-    ASSERT_TRUE(vprinter::ReadPng(dir / "p.png", back, &error)) << error;
+    ASSERT_TRUE(vprinter::ReadPng(dir.file("p.png"), back, &error)) << error;
     EXPECT_EQ(back.width, left.paper.width);
     EXPECT_EQ(back.height, left.paper.height);
     EXPECT_EQ(back.dots, left.paper.dots);
@@ -223,12 +225,12 @@ TEST(RenderImages, GraphicsPrintWithoutStoredDataPrintsNothing) {
 }
 
 TEST(RenderImages, StoredImagesComeFromTheFolderAndUnknownKeysShowAPlaceholder) {
-    vptest::TempDir dir;
+    TempFolder dir;
     Bitmap logo(40, 10);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 40; ++x) logo.row(y)[x] = static_cast<std::uint8_t>((x / 4 + y) % 3 == 0);
     std::string error;
-    ASSERT_TRUE(vprinter::WritePng(dir / "65-66.png", logo, &error)) << error;
+    ASSERT_TRUE(vprinter::WritePng(dir.file("65-66.png"), logo, &error)) << error;
     vprinter::ImageStore images(dir.path());
 
     const Printed found = Print(Stream().raw({0x1D, '(', 'L', 6, 0, 48, 69, 'A', 'B', 2, 1}), 576, &images);

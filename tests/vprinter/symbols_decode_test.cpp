@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "tests/support/temp_folder.h"
 #include "vprinter/virtual_printer.h"
 
 namespace {
 
+using velpra::testing::TempFolder;
 using vptest::Bytes;
 using vptest::Stream;
 
@@ -84,7 +86,7 @@ std::vector<SymbolCase> Cases() {
 }
 
 TEST(SymbolsDecode, EverySymbologyReadsBackAsTheDataSent) {
-    vptest::TempDir dir;
+    TempFolder dir;
     vprinter::PrinterOptions options;
     options.outDir = dir.path();
     for (const SymbolCase& c : Cases()) {
@@ -105,7 +107,7 @@ TEST(SymbolsDecode, EverySymbologyReadsBackAsTheDataSent) {
 }
 
 TEST(SymbolsDecode, SymbolsDecodeOnNarrowPaperToo) {
-    vptest::TempDir dir;
+    TempFolder dir;
     vprinter::PrinterOptions options;
     options.outDir = dir.path();
     options.paperWidth = 384;

@@ -1,10 +1,6 @@
 #include "test_support.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <sys/wait.h>
 
 #include "vprinter/job.h"
@@ -110,35 +106,6 @@ Bytes GoldenReceipt() {
     s.text("after the cut\n").raw({0x1D, 'V', 1});
     return s.bytes();
 }
-
-TempDir::TempDir() {
-    char pattern[] = "/tmp/vprinter-test-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (!made) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
-}
-
-TempDir::~TempDir() {
-    const std::string command = "rm -rf '" + path_ + "'";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path_.c_str());
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
 
 std::string RunCommand(const std::string& command, int* exitCode) {
     std::string output;

@@ -1,4 +1,5 @@
-// Helpers for the virtual printer's tests: byte-stream building, temporary folders, files.
+// Helpers for the virtual printer's tests: byte-stream building, shell commands, events.
+// Temporary folders and files are tests/support/temp_folder.h's.
 #pragma once
 
 #include <cstdint>
@@ -38,24 +39,6 @@ Bytes GoldenReceipt();
 
 // Rows of a width x height image from a fixed pseudo-random sequence.
 Bytes PatternRows(int width, int height, std::uint32_t seed);
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-Bytes ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const Bytes& bytes);
-void WriteFile(const std::string& path, const std::string& text);
-bool FileExists(const std::string& path);
 
 // Runs a shell command and returns what it printed on standard output.
 std::string RunCommand(const std::string& command, int* exitCode = nullptr);

@@ -13,8 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
 std::string ControlText(const PeerSettings& s) {
   std::string words;
   if (s.coverOpen) words += "cover-open\n";
@@ -115,7 +113,7 @@ bool VprinterPeer::waitForBytes(size_t count, std::chrono::milliseconds timeout)
 
 int VprinterPeer::jobCount() const { return static_cast<int>(stateValue("jobs")); }
 
-std::vector<uint8_t> VprinterPeer::received() const { return Bytes(ReadFile(file("received.bin"))); }
+std::vector<uint8_t> VprinterPeer::received() const { return ReadBytes(file("received.bin")); }
 
 std::vector<StatusExchange> VprinterPeer::exchanges() const {
   std::vector<StatusExchange> list;
@@ -137,7 +135,7 @@ std::string VprinterPeer::jobFile(int number, const std::string& extension) cons
   return (std::filesystem::path(folder_) / "jobs" / (name + extension)).string();
 }
 
-std::vector<uint8_t> VprinterPeer::jobBytes(int number) const { return Bytes(ReadFile(jobFile(number, "bin"))); }
+std::vector<uint8_t> VprinterPeer::jobBytes(int number) const { return ReadBytes(jobFile(number, "bin")); }
 
 std::string VprinterPeer::jobJson(int number) const { return ReadFile(jobFile(number, "json")); }
 
