@@ -78,7 +78,8 @@ TEST(CommandLine, UsageNamesEverySwitchAndEveryExitStatus) {
 class UnattendedRun : public ::testing::Test {
  protected:
   int Run(const std::string& host, const std::string& key) {
-    return RunUnattended(dir_.pathWithSeparator(), host, key, [this](const std::string& line) { said_.push_back(line); });
+    return RunUnattended(dir_.pathWithSeparator(), host, key,
+                         [this](const std::string& line) { said_.push_back(line); });
   }
   std::string Said() const {
     std::string text;
