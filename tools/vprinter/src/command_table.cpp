@@ -321,6 +321,37 @@ constexpr bool EveryOperationHasAName() {
 }
 static_assert(EveryOperationHasAName(), "an operation without a row or a name");
 
+// The top-level rows grouped by their first byte: the decoder looks a command up for every
+// control byte it meets, and most of those start no command at all.
+struct FirstByteIndex {
+    std::uint16_t rows[std::size(kCommands)] = {};
+    std::uint16_t start[257] = {};  // rows[start[b] .. start[b + 1]) are those that begin with b
+};
+constexpr FirstByteIndex IndexFirstBytes() {
+    FirstByteIndex index;
+    for (const Command& row : kCommands)
+        if (row.key.family == Family::Top) ++index.start[row.key.bytes[0] + 1];
+    for (std::size_t b = 1; b < 257; ++b) index.start[b] = static_cast<std::uint16_t>(index.start[b] + index.start[b - 1]);
+    std::uint16_t next[256] = {};
+    for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+        const Key& key = kCommands[i].key;
+        if (key.family != Family::Top) continue;
+        index.rows[index.start[key.bytes[0]] + next[key.bytes[0]]++] = static_cast<std::uint16_t>(i);
+    }
+    return index;
+}
+constexpr FirstByteIndex kByFirstByte = IndexFirstBytes();
+
+struct RowsFrom {
+    const std::uint16_t* begin_;
+    const std::uint16_t* end_;
+    const std::uint16_t* begin() const { return begin_; }
+    const std::uint16_t* end() const { return end_; }
+};
+RowsFrom StartingWith(std::uint8_t first) {
+    return {kByFirstByte.rows + kByFirstByte.start[first], kByFirstByte.rows + kByFirstByte.start[first + 1]};
+}
+
 bool Matches(const Key& key, const std::uint8_t* b, std::size_t n) {
     for (std::size_t i = 0; i < key.length && i < n; ++i) {
         if (key.anyLast && i + 1 == key.length) continue;
@@ -339,8 +370,9 @@ const Command* FindCommand(const std::uint8_t* b, std::size_t n, std::size_t& ne
     bool open = false;   // some key is longer than the bytes there are
     bool every = false;  // one of those takes any value of the next byte
     std::size_t fewest = 0;
-    for (const Command& row : kCommands) {
-        if (row.key.family != Family::Top || !Matches(row.key, b, n)) continue;
+    for (std::uint16_t i : StartingWith(b[0])) {
+        const Command& row = kCommands[i];
+        if (!Matches(row.key, b, n)) continue;
         if (row.key.length <= n) {
             if (found == nullptr || (found->key.anyLast && !row.key.anyLast)) found = &row;
             continue;
@@ -380,8 +412,8 @@ std::size_t HeaderSize(const Command& row) {
 }
 
 bool Introduces(std::uint8_t first) {
-    for (const Command& row : kCommands)
-        if (row.key.family == Family::Top && row.key.length > 1 && row.key.bytes[0] == first) return true;
+    for (std::uint16_t i : StartingWith(first))
+        if (kCommands[i].key.length > 1) return true;
     return false;
 }
 
