@@ -1,4 +1,6 @@
 // Parsing of one command from the start of a byte run (used by the incremental decoder).
+// Which commands exist and how their bytes are laid out is the command table's; this is
+// the engine that reads the layouts and emits the events.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,28 @@ struct Step {
     std::uint64_t skip = 0;   // kSkip: payload bytes to pass over without storing them
 };
 
+inline Step Need(std::size_t size) { return Step{Step::kNeed, size, 0}; }
+inline Step Done(std::size_t size) { return Step{Step::kDone, size, 0}; }
+
+// Appends the events of the command at b[0..n), named from its first bytes.
+struct Emitter {
+    std::vector<Event>& out;
+    std::uint64_t offset;
+    const std::uint8_t* b;
+    std::size_t n;
+    Event& skipEvent;
+
+    Event& emit(Op op, std::size_t length);
+    Event& emit(Op op, std::size_t length, int p0) {
+        Event& e = emit(op, length);
+        e.p[0] = p0;
+        return e;
+    }
+};
+
+// A command whose payload is too large to keep: pass over it and report it as dropped.
+Step SkipLarge(Emitter& em, std::size_t header, std::uint64_t total);
+
 // Parses the command that starts with the control byte b[0] (below 0x20) from the n bytes
 // available. On kDone it appends the command's events to `out`; on kSkip it fills
 // `skipEvent` (offset, command, note) for the caller to report once the payload has passed;
@@ -26,5 +50,10 @@ Step ParseCommand(const std::uint8_t* b, std::size_t n, std::uint64_t offset,
 
 // "GS ( k", "ESC 0x5A", "DLE EOT": the name of the command starting at b.
 std::string Mnemonic(const std::uint8_t* b, std::size_t n);
+
+// "0x1B": a byte in hexadecimal, as notes and names show it.
+std::string Hex(unsigned value);
+
+unsigned Le16(const std::uint8_t* b);
 
 }  // namespace vprinter::detail

@@ -5,39 +5,11 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "command_table.h"
 #include "vprinter/job.h"
 
 namespace vprinter {
 namespace {
-
-// The names of the parameters of each operation, for the event list.
-struct ParamNames {
-    Op op;
-    const char* names[6];
-};
-
-constexpr ParamNames kParams[] = {
-    {Op::CodeTable, {"n"}},        {Op::Bold, {"n"}},          {Op::DoubleStrike, {"n"}},
-    {Op::Underline, {"n"}},        {Op::Font, {"n"}},          {Op::PrintMode, {"n"}},
-    {Op::Align, {"n"}},            {Op::LineSpacing, {"n"}},   {Op::FeedDots, {"n"}},
-    {Op::FeedLines, {"n"}},        {Op::DrawerPulse, {"m", "t1", "t2"}},
-    {Op::Reverse, {"n"}},          {Op::CharSize, {"n"}},      {Op::Cut, {"m", "n", "partial"}},
-    {Op::BarcodeHeight, {"n"}},    {Op::BarcodeWidth, {"n"}},  {Op::HriPosition, {"n"}},
-    {Op::HriFont, {"n"}},          {Op::Barcode, {"m", "counted"}},
-    {Op::QrModel, {"n1", "n2"}},   {Op::QrModuleSize, {"n"}},  {Op::QrErrorLevel, {"n"}},
-    {Op::QrStore, {"m"}},          {Op::QrPrint, {"m"}},       {Op::Pdf417Columns, {"n"}},
-    {Op::Pdf417Rows, {"n"}},       {Op::Pdf417ModuleWidth, {"n"}}, {Op::Pdf417RowHeight, {"n"}},
-    {Op::Pdf417ErrorLevel, {"m", "n"}}, {Op::Pdf417Options, {"m"}}, {Op::Pdf417Store, {"m"}},
-    {Op::Pdf417Print, {"m"}},
-    {Op::GraphicsStore, {"a", "bx", "by", "c", "width", "height"}},
-    {Op::GraphicsPrint, {"fn"}},
-    {Op::StoredImagePrint, {"kc1", "kc2", "x", "y"}},
-    {Op::RasterImage, {"m", "width_bytes", "height"}},
-    {Op::BitImage, {"m", "columns"}},
-    {Op::DownloadImageStore, {"x", "y"}},
-    {Op::DownloadImagePrint, {"m"}},
-    {Op::StatusRequest, {"n"}},    {Op::RealTime, {"function", "n"}},
-};
 
 void AppendString(std::string& out, const std::string& s) {
     out += '"';
@@ -126,13 +98,13 @@ std::string JobToJson(const Job& job) {
         out += ", \"op\": \"";
         out += OpName(e.op);
         out += '"';
-        for (const ParamNames& pn : kParams) {
-            if (pn.op != e.op) continue;
+        const char* const* params = detail::ParamNames(e.op);
+        if (params[0] != nullptr) {
             out += ", \"params\": {";
-            for (int k = 0; k < 6 && pn.names[k]; ++k) {
+            for (int k = 0; k < 6 && params[k]; ++k) {
                 if (k) out += ", ";
                 out += '"';
-                out += pn.names[k];
+                out += params[k];
                 out += "\": " + std::to_string(e.p[k]);
             }
             out += '}';

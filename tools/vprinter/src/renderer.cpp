@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "codepage.h"
+#include "command_table.h"
 #include "fonts.h"
 #include "symbols.h"
 
@@ -82,15 +83,16 @@ private:
     void drawCell(int x, int y, const LineCell& cell);
     void drawString(const std::string& s, int centreX, int y, int font);
     void barcode(Event& e);
-    void qr(Event& e);
-    void pdf417(Event& e);
+    void qr(Event& e, const detail::Command& row);
+    void pdf417(Event& e, const detail::Command& row);
     void drawBits(Event& e, const std::uint8_t* bits, int width, int height, int sx, int sy);
     void storedImage(Event& e);
     void bitImage(Event& e);
     void storeDownload(Event& e);
-    void printDownload(Event& e);
+    void printDownload(Event& e, const detail::Command& row);
     void cut(Event& e);
     void setValue(Event& e, int& target, int value, bool valid, const char* what);
+    void set(Event& e, const detail::Command& row);
 
     PrinterModel& m_;
     const RenderOptions& o_;
@@ -289,8 +291,8 @@ void Printer::barcode(Event& e) {
     e.addNote(mm.name + " printed, " + std::to_string(mm.width) + " modules");
 }
 
-void Printer::qr(Event& e) {
-    if (e.p[0] != 48) {
+void Printer::qr(Event& e, const detail::Command& row) {
+    if (!row.range.contains(e.p[0])) {
         e.addNote("m must be 48: ignored");
         return;
     }
@@ -318,8 +320,8 @@ void Printer::qr(Event& e) {
               Dots(m_.qrModuleSize) + ", level " + "LMQH"[m_.qrLevel - 48]);
 }
 
-void Printer::pdf417(Event& e) {
-    if (e.p[0] != 48) {
+void Printer::pdf417(Event& e, const detail::Command& row) {
+    if (!row.range.contains(e.p[0])) {
         e.addNote("m must be 48: ignored");
         return;
     }
@@ -501,9 +503,9 @@ void Printer::storeDownload(Event& e) {
     m_.downloadHeight = height;
 }
 
-void Printer::printDownload(Event& e) {
+void Printer::printDownload(Event& e, const detail::Command& row) {
     const int m = e.p[0];
-    if (m > 3 && (m < 48 || m > 51)) {
+    if (!row.range.contains(m)) {
         e.addNote("mode m=" + std::to_string(m) + " not valid: ignored");
         return;
     }
@@ -530,7 +532,25 @@ void Printer::cut(Event& e) {
     e.addNote(std::string(e.p[2] ? "partial" : "full") + " cut" + (feeds ? " after feeding to the cutter" : ""));
 }
 
+// A setting command: the row says which state it sets and which values it takes.
+void Printer::set(Event& e, const detail::Command& row) {
+    const int n = e.p[0];
+    const detail::Setting& setting = row.setting;
+    if (setting.flag != nullptr) {
+        m_.*setting.flag = n & 1;
+        return;
+    }
+    const bool valid = row.range.contains(n);
+    setValue(e, m_.*setting.value, row.range.value(n), valid, setting.label);
+    if (valid && setting.fromNextLine && !m_.line.empty()) e.addNote("given inside a line: applies from the next line");
+}
+
 void Printer::apply(Event& e) {
+    const detail::Command* row = detail::CommandFor(e.op);
+    if (row != nullptr && (row->setting.value != nullptr || row->setting.flag != nullptr)) {
+        set(e, *row);
+        return;
+    }
     const int n = e.p[0];
     switch (e.op) {
     case Op::Text: text(e); break;
@@ -549,18 +569,6 @@ void Printer::apply(Event& e) {
         m_.codeTable = n;
         if (!CodeTableModelled(n)) e.addNote("code table " + std::to_string(n) + " not modelled: Windows-1252 glyphs used");
         break;
-    case Op::Bold: m_.bold = n & 1; break;
-    case Op::DoubleStrike: m_.doubleStrike = n & 1; break;
-    case Op::Underline: {
-        const int v = n >= 48 ? n - 48 : n;
-        setValue(e, m_.underline, v, v >= 0 && v <= 2, "underline");
-        break;
-    }
-    case Op::Font: {
-        const int v = n >= 48 ? n - 48 : n;
-        setValue(e, m_.font, v, v == 0 || v == 1, "font");
-        break;
-    }
     case Op::PrintMode:
         m_.font = n & 1;
         m_.bold = (n & 0x08) != 0;
@@ -568,13 +576,6 @@ void Printer::apply(Event& e) {
         m_.widthMul = (n & 0x20) ? 2 : 1;
         m_.underline = (n & 0x80) ? 1 : 0;
         break;
-    case Op::Align: {
-        const int v = n >= 48 ? n - 48 : n;
-        setValue(e, m_.align, v, v >= 0 && v <= 2, "alignment");
-        if (v >= 0 && v <= 2 && !m_.line.empty()) e.addNote("given inside a line: applies from the next line");
-        break;
-    }
-    case Op::LineSpacing: m_.lineSpacing = n; break;
     case Op::DefaultLineSpacing: m_.lineSpacing = 30; break;
     case Op::FeedDots: {
         const int height = printLine();
@@ -594,16 +595,15 @@ void Printer::apply(Event& e) {
         m_.tabStops.assign(e.data.begin(), e.data.end());
         break;
     case Op::DrawerPulse: {
-        const int pin = (n == 0 || n == 48) ? 2 : (n == 1 || n == 49) ? 5 : 0;
-        if (!pin) {
+        if (!row->range.contains(n)) {
             e.addNote("connector m=" + std::to_string(n) + " not valid: ignored");
         } else {
+            const int pin = row->range.value(n) == 0 ? 2 : 5;
             e.addNote("drawer pulse on pin " + std::to_string(pin) + ": " + std::to_string(e.p[1] * 2) + " ms on, " +
                       std::to_string(e.p[2] * 2) + " ms off");
         }
         break;
     }
-    case Op::Reverse: m_.reverse = n & 1; break;
     case Op::CharSize: {
         const int w = (n >> 4) & 0x0F, h = n & 0x0F;
         if (w > 7 || h > 7) {
@@ -615,34 +615,15 @@ void Printer::apply(Event& e) {
         break;
     }
     case Op::Cut: cut(e); break;
-    case Op::BarcodeHeight: setValue(e, m_.barHeight, n, n >= 1, "bar code height"); break;
-    case Op::BarcodeWidth: setValue(e, m_.barWidth, n, n >= 2 && n <= 6, "module width"); break;
-    case Op::HriPosition: {
-        const int v = n >= 48 ? n - 48 : n;
-        setValue(e, m_.hriPosition, v, v >= 0 && v <= 3, "HRI position");
-        break;
-    }
-    case Op::HriFont: {
-        const int v = n >= 48 ? n - 48 : n;
-        setValue(e, m_.hriFont, v, v == 0 || v == 1, "HRI font");
-        break;
-    }
     case Op::Barcode: barcode(e); break;
-    case Op::QrModel: setValue(e, m_.qrModel, n, n == 49 || n == 50, "QR Code model"); break;
-    case Op::QrModuleSize: setValue(e, m_.qrModuleSize, n, n >= 1 && n <= 16, "QR Code module size"); break;
-    case Op::QrErrorLevel: setValue(e, m_.qrLevel, n, n >= 48 && n <= 51, "QR Code error level"); break;
     case Op::QrStore:
-        if (n != 48) {
+        if (!row->range.contains(n)) {
             e.addNote("m must be 48: ignored");
         } else {
             m_.qrData = e.data;
         }
         break;
-    case Op::QrPrint: qr(e); break;
-    case Op::Pdf417Columns: setValue(e, m_.pdfColumns, n, n <= 30, "PDF417 columns (this printer takes 0 to 30)"); break;
-    case Op::Pdf417Rows: setValue(e, m_.pdfRows, n, n == 0 || (n >= 3 && n <= 90), "PDF417 rows"); break;
-    case Op::Pdf417ModuleWidth: setValue(e, m_.pdfModuleWidth, n, n >= 2 && n <= 8, "PDF417 module width"); break;
-    case Op::Pdf417RowHeight: setValue(e, m_.pdfRowHeight, n, n >= 2 && n <= 8, "PDF417 row height"); break;
+    case Op::QrPrint: qr(e, *row); break;
     case Op::Pdf417ErrorLevel: {
         const int v = e.p[1];
         if ((n == 48 && v >= 48 && v <= 56) || (n == 49 && v >= 1 && v <= 40)) {
@@ -654,20 +635,20 @@ void Printer::apply(Event& e) {
         break;
     }
     case Op::Pdf417Options:
-        if (n == 0 || n == 48 || n == 1 || n == 49) {
+        if (row->range.contains(n)) {
             m_.pdfTruncated = (n & 1) != 0;
         } else {
             e.addNote("PDF417 option out of range: ignored");
         }
         break;
     case Op::Pdf417Store:
-        if (n != 48) {
+        if (!row->range.contains(n)) {
             e.addNote("m must be 48: ignored");
         } else {
             m_.pdfData = e.data;
         }
         break;
-    case Op::Pdf417Print: pdf417(e); break;
+    case Op::Pdf417Print: pdf417(e, *row); break;
     case Op::GraphicsStore:
         m_.hasGraphics = true;
         m_.graphicsScaleX = e.p[1];
@@ -689,11 +670,13 @@ void Printer::apply(Event& e) {
     case Op::StoredImagePrint: storedImage(e); break;
     case Op::BitImage: bitImage(e); break;
     case Op::DownloadImageStore: storeDownload(e); break;
-    case Op::DownloadImagePrint: printDownload(e); break;
+    case Op::DownloadImagePrint: printDownload(e, *row); break;
     case Op::RasterImage:
         beginBlock(e);
         drawBits(e, e.data.data(), e.p[1] * 8, e.p[2], (n & 1) ? 2 : 1, (n & 2) ? 2 : 1);
         break;
+    default:
+        break;  // the settings, done above from their rows
     }
 }
 
