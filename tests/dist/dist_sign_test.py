@@ -28,7 +28,6 @@ import zipfile
 from shipped import make_dist, run, skip_without
 
 source_dir, build32, build64, bits, work, version, cc, objdump, wine_run = sys.argv[1:10]
-build_dir = build32 if bits == "32" else build64
 skip_without("openssl", "osslsigncode", "wixl", "msibuild", "msiinfo", "msiextract")
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
@@ -147,7 +146,7 @@ for path in shipped:
 signed_dll = os.path.join(work, "signed-unpacked", "zip", f"velpra-{version}-windows", f"{bits}-bit", "velpra.dll")
 checked = subprocess.run([sys.executable, os.path.join(source_dir, "tests", "api", "check_export_table.py"),
                           signed_dll, os.path.join(source_dir, "velpra", "api", "export_list.h"),
-                          os.path.join(build_dir, "package", "velpra.def"), objdump],
+                          os.path.join(source_dir, "velpra", "api", "velpra.def"), objdump],
                          capture_output=True, text=True)
 if checked.returncode != 0:
     problems.append(f"the signed velpra.dll fails the export checks:\n{checked.stdout}{checked.stderr}")
