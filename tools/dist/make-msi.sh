@@ -40,3 +40,4 @@ msibuild "$out" \
 actions=$(msiinfo export "$out" CustomAction)
 grep -q $'^ConfigureKestrin\t9234\tkestrin.exe\t' <<< "$actions" \
   || { echo "make-msi: the Kestrin action of $out is not deferred, impersonated and hidden" >&2; exit 1; }
+echo "$(basename "$out"): product code {$product_code}, upgrade code {$upgrade_code}"
