@@ -106,11 +106,12 @@ def check_tables():
                                       (version, "", "2", "WIX_DOWNGRADE_DETECTED")])
     sequence = {r["Action"]: (int(r["Sequence"]), r["Condition"])
                 for r in table(msi, "InstallExecuteSequence")}
-    order = [sequence[a][0] for a in ("InstallValidate", "RemoveExistingProducts",
+    order = [sequence[a][0] for a in ("CostFinalize", "SetInstallLocation", "InstallValidate",
+                                      "RemoveExistingProducts",
                                       "InstallInitialize", "InstallFiles", "ConfigureKestrin",
                                       "InstallFinalize")]
-    expect("order of InstallValidate, RemoveExistingProducts, InstallInitialize, InstallFiles, "
-           "ConfigureKestrin, InstallFinalize", order, sorted(order))
+    expect("order of CostFinalize, SetInstallLocation, InstallValidate, RemoveExistingProducts, "
+           "InstallInitialize, InstallFiles, ConfigureKestrin, InstallFinalize", order, sorted(order))
     expect("condition of ConfigureKestrin", sequence["ConfigureKestrin"][1],
            'SERVIDOR AND CHAVE AND NOT (REMOVE = "ALL")')
 
@@ -298,6 +299,9 @@ def stand_in_cases():
         ("both given", {"SERVIDOR": "srv 01.example", "CHAVE": key}, True, True),
         ("Kestrin refuses its command line (status 2)", {"SERVIDOR": "status-2", "CHAVE": key}, True, False),
         ("Kestrin cannot write a file (status 3)", {"SERVIDOR": "status-3", "CHAVE": key}, True, False),
+        # Blanks are Kestrin's to refuse (the dialog's rule), so they reach it unchanged. (One
+        # blank: Wine's msiexec makes one of a run of blanks in a property's value.)
+        ("a blank SERVIDOR", {"SERVIDOR": " ", "CHAVE": key}, True, True),
         ("SERVIDOR alone", {"SERVIDOR": "srv01.example"}, False, False),
         ("CHAVE alone", {"CHAVE": key}, False, False),
         ("neither", {}, False, True),
@@ -357,7 +361,7 @@ def upgrade_and_uninstall():
     expect("older install: exit status, products, listed, folder kept",
            (status, products, listed, kept),
            (0, [f"{older_version}|Velpra ({bits} bits)|Velpra"],
-            [f"Velpra ({bits} bits)|{older_version}|Velpra"], appdir))
+            [f"Velpra ({bits} bits)|{older_version}|Velpra|{appdir}"], appdir))
     if installed_files(folder) != files_of(older_stage):
         problems.append(f"older install: the files in {appdir} are not the older package's")
 
@@ -382,8 +386,8 @@ def upgrade_and_uninstall():
     status = msiexec("/i", windows(msi))
     products, listed, kept = state()
     expect("upgrade: exit status, products, listed, folder kept", (status, products, listed, kept),
-           (0, [f"{version}|Velpra ({bits} bits)|Velpra"], [f"Velpra ({bits} bits)|{version}|Velpra"],
-            appdir))
+           (0, [f"{version}|Velpra ({bits} bits)|Velpra"],
+            [f"Velpra ({bits} bits)|{version}|Velpra|{appdir}"], appdir))
     if installed_files(folder) != files_of(extracted):
         problems.append(f"upgrade: the files in {appdir} are not the new package's")
     for default in ("Program Files", "Program Files (x86)"):
@@ -407,35 +411,47 @@ def upgrade_and_uninstall():
 
 def kestrin_writes_its_files():
     """The real Kestrin, started by the package: its three files in APPDIR\\Setup."""
-    key = "3550308ab"
-    SECRETS.append(key)
+    secret = "3550308ab"
+    SECRETS.append(secret)
     appdir = "C:\\Cliente Velpra\\"
     folder = prefix.host_path(appdir)
-    status = msiexec("/i", windows(msi), "APPDIR=" + appdir, "SERVIDOR=srv01.example", "CHAVE=" + key)
+    status = msiexec("/i", windows(msi), "APPDIR=" + appdir, "SERVIDOR=srv01.example", "CHAVE=" + secret)
     expect("install with SERVIDOR and CHAVE: exit status", status, 0)
     setup = os.path.join(folder, "Setup")
-    wanted = {
-        "Config.cfg": ("Host=srv01.example\r\nUseProxy=True\r\nProjeto=Tessaluna\r\n"
-                       "PastaAtualizacao=C:\\Cliente Velpra\\Setup\\Atualizacao\r\n"
-                       "PastaAplicacao=C:\\Cliente Velpra\r\n"),
-        "ParametrosLocais.ini": f"[Conexao]\r\nIdMunicipio={key}\r\n",
-        "Servidores.ini": "[DataSnapServer1]\r\nHost=srv01.example\r\n",
-    }
-    for name, text in wanted.items():
+    config = os.path.join(setup, "Config.cfg")
+    wanted = ("Host=srv01.example\r\nUseProxy=True\r\nProjeto=Tessaluna\r\n"
+              "PastaAtualizacao=C:\\Cliente Velpra\\Setup\\Atualizacao\r\n"
+              "PastaAplicacao=C:\\Cliente Velpra\r\n").encode("cp1252")
+    got = open(config, "rb").read() if os.path.exists(config) else None
+    expect("Kestrin's Config.cfg", got, wanted)
+    # The two INI files as the private-profile functions write them; only the values matter.
+    for name, section, key, value in (("ParametrosLocais.ini", "Conexao", "IdMunicipio", secret),
+                                      ("Servidores.ini", "DataSnapServer1", "Host", "srv01.example")):
         path = os.path.join(setup, name)
-        got = open(path, "rb").read() if os.path.exists(path) else None
-        if got != text.encode("cp1252"):
-            problems.append(masked(f"Kestrin's {name}: {got!r}, wanted {text.encode('cp1252')!r}"))
-    msiexec("/x", windows(msi))
+        entries, current = {}, None
+        if os.path.exists(path):
+            for line in open(path, encoding="cp1252").read().splitlines():
+                if line.startswith("[") and line.endswith("]"):
+                    current = line[1:-1]
+                elif "=" in line:
+                    entries[(current, line.split("=", 1)[0])] = line.split("=", 1)[1]
+        if entries != {(section, key): value}:
+            problems.append(masked(f"Kestrin's {name}: {entries}, wanted [{section}] {key}={value}"))
+    written = {p: d for p, d in contents(folder).items() if p not in INSTALLED}
+    status = msiexec("/x", windows(msi))
+    if status != 0 or installed_files(folder) or contents(folder) != written:
+        problems.append(f"uninstall after Kestrin wrote its files: exit {status}, left "
+                        f"{sorted(contents(folder))}, wanted {sorted(written)}")
 
     # A blank address: Kestrin refuses it (status 2), the install fails, nothing is written.
     appdir = "C:\\Cliente Branco\\"
     folder = prefix.host_path(appdir)
-    status = msiexec("/i", windows(msi), "APPDIR=" + appdir, "SERVIDOR=   ", "CHAVE=" + key)
+    status = msiexec("/i", windows(msi), "APPDIR=" + appdir, "SERVIDOR= ", "CHAVE=" + secret)
     products, listed, _ = state()
-    left = sorted(p for p in contents(folder) if not p.endswith("kestrin.log")) if os.path.isdir(folder) else []
-    if status == 0 or products or left:
-        problems.append(f"install with a blank SERVIDOR: exit {status}, registered {products}, left {left}")
+    left = sorted(contents(folder)) if os.path.isdir(folder) else []
+    if status == 0 or products or left != [os.path.join("Setup", "kestrin.log")]:
+        problems.append(f"install with a blank SERVIDOR: exit {status}, registered {products}, "
+                        f"left {left} (wanted Kestrin's log alone)")
 
 
 prefix.start()

@@ -2,7 +2,8 @@
  * upgrade code, as seen by a program of the package's bitness (the registry view the
  * package wrote to). One line each:
  *   product=CODE|VERSION|NAME|PUBLISHER     from the installer's own registration
- *   listed=CODE|DISPLAYNAME|DISPLAYVERSION|PUBLISHER   an entry of the installed programs list
+ *   listed=CODE|DISPLAYNAME|DISPLAYVERSION|PUBLISHER|INSTALLLOCATION   an entry of the
+ *                                                   installed programs list
  *   appdir=VALUE                            the folder the package keeps for its upgrades
  *     msi_products.exe {UPGRADE-CODE}
  * Text is printed as UTF-8. */
@@ -55,12 +56,13 @@ int wmain(int argc, wchar_t **argv) {
     for (DWORD i = 0;; ++i) {
       DWORD length = sizeof name / sizeof name[0];
       HKEY entry;
-      wchar_t shown[256], version[64], publisher[256];
+      wchar_t shown[256], version[64], publisher[256], location[512];
       if (RegEnumKeyExW(list, i, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
       if (RegOpenKeyExW(list, name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
       RegistryText(entry, L"DisplayName", shown, 256);
       RegistryText(entry, L"DisplayVersion", version, 64);
       RegistryText(entry, L"Publisher", publisher, 256);
+      RegistryText(entry, L"InstallLocation", location, 512);
       RegCloseKey(entry);
       if (wcsncmp(shown, L"Velpra", 6) != 0) continue;
       Print(L"listed=");
@@ -71,6 +73,8 @@ int wmain(int argc, wchar_t **argv) {
       Print(version);
       Print(L"|");
       Print(publisher);
+      Print(L"|");
+      Print(location);
       Print(L"\n");
     }
     RegCloseKey(list);
