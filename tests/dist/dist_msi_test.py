@@ -25,7 +25,6 @@ kestrin  under Wine: the package with SERVIDOR and CHAVE runs the real Kestrin u
 import os
 import re
 import shutil
-import subprocess
 import sys
 import zipfile
 

@@ -101,6 +101,9 @@ class Toolset:
                                 f"{before[name]} -> {after[name]}")
             elif before[name][2] and self.section_bytes(tested, name) != self.section_bytes(shipped, name):
                 problems.append(f"{label}: section {name} differs from the tested file")
+        left = debug_sections(self.objdump, shipped)
+        if left:
+            problems.append(f"{label}: debug sections shipped: {left}")
         extra = sorted(set(after) - set(kept))
         if extra != [".gnu_debuglink"]:
             problems.append(f"{label}: sections beyond the tested code and data: {extra}")
