@@ -10,7 +10,7 @@ tables   (no Wine) read back with msiinfo and msiextract: the summary, the prope
 install  under Wine in a prefix of its own, with msiexec as an administrator types it:
          - how the package starts Kestrin, through a package whose kestrin.exe is a stand-in
            that records its arguments and ends with the status asked for (a table of cases:
-           both properties, a status of 2 or 3, one property alone, neither);
+           both properties, a status of 2 or 3, a blank server, one property alone, neither);
          - the package itself upgrading an older one in a folder with a space in its name:
            one product registered and listed, the new files, the folder kept for the upgrade;
          - uninstalled: its files, its registration and its registry value gone, and what the
@@ -32,7 +32,8 @@ from shipped import PROGRAMS, SKIP, Toolset, WinePrefix, make_dist, run, skip_wi
 
 # Kestrin's unattended mode (kestrin.exe /silencioso /servidor=HOST /chave=KEY) is built
 # apart from the package. Until kestrin.exe has it, the "kestrin" test is reported as
-# skipped: the dialog it would open instead waits for a person, and msiexec with it.
+# skipped: the Kestrin of this tree ignores the switches and opens its dialog, which nobody
+# answers under msiexec /qn (under Wine it fails the install with 1627 at once).
 KESTRIN_UNATTENDED = False
 
 (mode, source_dir, build32, build64, bits, work, version, cc, objdump, objcopy, nm,
@@ -105,12 +106,12 @@ def check_tables():
                                       (version, "", "2", "WIX_DOWNGRADE_DETECTED")])
     sequence = {r["Action"]: (int(r["Sequence"]), r["Condition"])
                 for r in table(msi, "InstallExecuteSequence")}
-    order = [sequence[a][0] for a in ("CostFinalize", "SetInstallLocation", "InstallValidate",
-                                      "RemoveExistingProducts",
-                                      "InstallInitialize", "InstallFiles", "ConfigureKestrin",
-                                      "InstallFinalize")]
-    expect("order of CostFinalize, SetInstallLocation, InstallValidate, RemoveExistingProducts, "
-           "InstallInitialize, InstallFiles, ConfigureKestrin, InstallFinalize", order, sorted(order))
+    # The folder for the installed programs list is known before the product is registered;
+    # the older version goes before anything is installed; Kestrin runs once the files are in.
+    steps = ["CostFinalize", "SetInstallLocation", "InstallValidate", "RemoveExistingProducts",
+             "InstallInitialize", "InstallFiles", "ConfigureKestrin", "InstallFinalize"]
+    order = [sequence[step][0] for step in steps]
+    expect("sequence numbers of " + ", ".join(steps), order, sorted(order))
     expect("condition of ConfigureKestrin", sequence["ConfigureKestrin"][1],
            'SERVIDOR AND CHAVE AND NOT (REMOVE = "ALL")')
 
