@@ -13,6 +13,7 @@ install  under Wine in a prefix of its own, with msiexec as an administrator typ
            both properties, a status of 2 or 3, a blank server, one property alone, neither);
          - the package itself upgrading an older one in a folder with a space in its name:
            one product registered and listed, the new files, the folder kept for the upgrade;
+           the older package refused over it;
          - uninstalled: its files, its registration and its registry value gone, and what the
            programs wrote (Kestrin's settings, the library's day log and an archive) kept.
 kestrin  under Wine: the package with SERVIDOR and CHAVE runs the real Kestrin unattended,
@@ -395,6 +396,13 @@ def upgrade_and_uninstall():
             problems.append(f"upgrade: installed into C:\\{default}\\Velpra, not into the older version's folder")
     if {p: d for p, d in contents(folder).items() if p not in INSTALLED} != user_files:
         problems.append("upgrade: the files the programs wrote changed")
+
+    # The older package does not go back over the newer one.
+    status = msiexec("/i", windows(older))
+    products, listed, kept = state()
+    if status == 0 or products != [f"{version}|Velpra ({bits} bits)|Velpra"] \
+            or installed_files(folder) != files_of(extracted):
+        problems.append(f"the older package over the newer: exit {status}, registered {products}")
 
     status = msiexec("/x", windows(msi))
     products, listed, kept = state()
