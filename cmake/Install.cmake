@@ -2,11 +2,11 @@
 # library's own folder.
 #
 # Windows builds: the version resource of velpra.dll, and beside the build the files that
-# tools/dist/make-dist.sh packs: package/velpra.dll (the tested DLL with its debug
-# information taken out), velpra.dll.debug (that information, which the stripped DLL names
-# in its .gnu_debuglink section, so a crash address still resolves), package/velpra.def
-# and package/libvelpra.dll.a (the import library under the name MinGW's -lvelpra looks
-# for).
+# tools/dist/make-dist.sh packs: package/velpra.dll, package/velpra.exe, package/kestrin.exe
+# and package/kestrin-mailsetup.exe (the tested programs with their debug information taken
+# out), velpra.dll.debug and the like (that information, which each stripped file names in
+# its .gnu_debuglink section, so a crash address still resolves), package/velpra.def and
+# package/libvelpra.dll.a (the import library under the name MinGW's -lvelpra looks for).
 #
 # Native build: `cmake --install` puts the library, velpra.h, a CMake package
 # (find_package(velpra) gives velpra::velpra) and velpra.pc in place; `cpack` makes a .deb
@@ -17,16 +17,26 @@ if(WIN32)
 
   set(VELPRA_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
   # Both steps run in the build folder: the debug link stores the file name only, and the
-  # debugger and addr2line look for it beside the DLL they are given.
-  add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/velpra.dll.debug ${VELPRA_PACKAGE_DIR}/velpra.dll
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${VELPRA_PACKAGE_DIR}
-    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:velpra> velpra.dll.debug
-    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=velpra.dll.debug
-            $<TARGET_FILE:velpra> ${VELPRA_PACKAGE_DIR}/velpra.dll
-    DEPENDS velpra $<TARGET_FILE:velpra>
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    COMMENT "Splitting the debug information off velpra.dll")
+  # debugger and addr2line look for it beside the program they are given. --strip-all takes
+  # the symbol table too: Wine's debug helper names no function from what --strip-debug
+  # would keep, and the .debug file holds both.
+  set(velpra_shipped)
+  foreach(shipped velpra:velpra.dll velpra_cli:velpra.exe kestrin:kestrin.exe
+                  kestrin-mailsetup:kestrin-mailsetup.exe)
+    string(REPLACE ":" ";" shipped "${shipped}")
+    list(GET shipped 0 target)
+    list(GET shipped 1 file)
+    add_custom_command(
+      OUTPUT ${CMAKE_BINARY_DIR}/${file}.debug ${VELPRA_PACKAGE_DIR}/${file}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${VELPRA_PACKAGE_DIR}
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${file}.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${file}.debug
+              $<TARGET_FILE:${target}> ${VELPRA_PACKAGE_DIR}/${file}
+      DEPENDS ${target} $<TARGET_FILE:${target}>
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      COMMENT "Splitting the debug information off ${file}")
+    list(APPEND velpra_shipped ${CMAKE_BINARY_DIR}/${file}.debug ${VELPRA_PACKAGE_DIR}/${file})
+  endforeach()
   # velpra.lib is written by dlltool after every link of the DLL (velpra/CMakeLists.txt);
   # MinGW's linker takes it under either name.
   add_custom_command(
@@ -45,8 +55,7 @@ if(WIN32)
     DEPENDS ${velpra_def}
     COMMENT "Copying the export definitions")
   add_custom_target(velpra_package ALL DEPENDS
-    ${CMAKE_BINARY_DIR}/velpra.dll.debug ${VELPRA_PACKAGE_DIR}/velpra.dll
-    ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a ${VELPRA_PACKAGE_DIR}/velpra.def)
+    ${velpra_shipped} ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a ${VELPRA_PACKAGE_DIR}/velpra.def)
   return()
 endif()
 

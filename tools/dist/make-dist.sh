@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Packs what a Windows integrator receives into OUT_DIR/velpra-<version>-windows.zip, from
-# finished builds of the windows and windows64 presets. Each processor has its own folder
-# (a client process loads the DLL of its own bitness): 32-bit/ and 64-bit/, each with the
-# DLL, its .def, both import libraries and the command-line tool that loads that DLL. The programs are the 32-bit ones, which run on
-# both. The debug information of each DLL is not in the zip: it goes beside it, into
-# velpra-<version>-windows-debug/32-bit/ and 64-bit/, to resolve crash addresses.
+# Packs what a Windows integrator receives, from finished builds of the windows and
+# windows64 presets, into OUT_DIR:
+#   velpra-<version>-windows.zip   each processor has its own folder (a client process loads
+#       the DLL of its own bitness): 32-bit/ and 64-bit/, each with the DLL, its .def, both
+#       import libraries and the command-line tool that loads that DLL. The programs are the
+#       32-bit ones, which run on both.
+#   velpra-<version>-x86.msi, velpra-<version>-x64.msi   the Windows Installer packages
+#       (make-msi.sh): velpra.dll and velpra.exe of that bitness into APPDIR, Kestrin's two
+#       programs of that bitness into APPDIR\Setup.
+#   velpra-<version>-windows-debug/32-bit/ and 64-bit/   the debug information of every
+#       program and DLL of the zip and the packages (NAME.debug), which they are shipped
+#       without; each shipped file names its own in a debug link, to resolve crash addresses.
+# Every .exe, .dll and .msi is signed with osslsigncode when VELPRA_SIGN_PFX names a PKCS#12
+# code-signing certificate (VELPRA_SIGN_PASSWORD its password, if any), time-stamped only
+# when VELPRA_SIGN_TIMESTAMP names an RFC 3161 time-stamp server. Tools: zip from Python,
+# wixl and msibuild (Debian's wixl and msitools), osslsigncode.
 #   make-dist.sh [OUT_DIR [BUILD_32 BUILD_64]]
 #   (defaults: out/dist, build/windows, build/windows64)
 set -euo pipefail
@@ -18,38 +28,91 @@ version=$(sed -n 's/^project(Velpra VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMak
 [ -n "$version" ] || { echo "make-dist: no version in CMakeLists.txt" >&2; exit 1; }
 name=velpra-$version-windows
 
-# Where each file of the package comes from, as "place in the zip|file".
+# The programs and DLLs, as each build leaves them in package/ without debug information
+# (cmake/Install.cmake), with NAME.debug beside the build.
+programs=(velpra.dll velpra.exe kestrin.exe kestrin-mailsetup.exe)
+# Where each file of the zip comes from, as "place in the zip|file"; the programs come from
+# the staging folder, where they are signed.
+stage=$out/$name-stage
 files=(
   "include/velpra.h|$root/include/velpra.h"
-  "kestrin.exe|$build32/kestrin.exe"
-  "kestrin-mailsetup.exe|$build32/kestrin-mailsetup.exe"
+  "kestrin.exe|$stage/32/kestrin.exe"
+  "kestrin-mailsetup.exe|$stage/32/kestrin-mailsetup.exe"
   "pascal/Velpra.pas|$root/bindings/pascal/Velpra.pas"
   "examples/c/recibo.c|$root/examples/c/recibo.c"
   "LEIAME.txt|$root/tools/dist/LEIAME.txt.in"
 )
+needed=()
 for bits in 32 64; do
   build=$build32
   [ "$bits" = 64 ] && build=$build64
   files+=(
-    "$bits-bit/velpra.dll|$build/package/velpra.dll"
+    "$bits-bit/velpra.dll|$stage/$bits/velpra.dll"
     "$bits-bit/velpra.def|$build/package/velpra.def"
     "$bits-bit/velpra.lib|$build/velpra.lib"
     "$bits-bit/libvelpra.dll.a|$build/package/libvelpra.dll.a"
-    "$bits-bit/velpra.exe|$build/velpra.exe"
+    "$bits-bit/velpra.exe|$stage/$bits/velpra.exe"
   )
+  for program in "${programs[@]}"; do
+    needed+=("$build/package/$program" "$build/$program.debug" "$build/$program")
+  done
 done
 for entry in "${files[@]}"; do
-  [ -f "${entry#*|}" ] || { echo "make-dist: missing ${entry#*|} (build the windows and windows64 presets first)" >&2; exit 1; }
+  case ${entry#*|} in "$stage"/*) ;; *) needed+=("${entry#*|}") ;; esac
+done
+for file in "${needed[@]}"; do
+  [ -f "$file" ] || { echo "make-dist: missing $file (build the windows and windows64 presets first)" >&2; exit 1; }
 done
 
+# Signing is all or nothing: a password or a time-stamp server without a certificate is a
+# mistake, not a wish for an unsigned package.
+sign=${VELPRA_SIGN_PFX:-}
+if [ -z "$sign" ] && { [ -n "${VELPRA_SIGN_PASSWORD:-}" ] || [ -n "${VELPRA_SIGN_TIMESTAMP:-}" ]; }; then
+  echo "make-dist: VELPRA_SIGN_PASSWORD or VELPRA_SIGN_TIMESTAMP given without VELPRA_SIGN_PFX" >&2
+  exit 2
+fi
+if [ -n "$sign" ]; then
+  [ -f "$sign" ] || { echo "make-dist: VELPRA_SIGN_PFX names no file: $sign" >&2; exit 1; }
+  command -v osslsigncode >/dev/null || { echo "make-dist: osslsigncode is not installed" >&2; exit 1; }
+fi
+signed=0
+
+# sign_file FILE: signs FILE in place. The password reaches osslsigncode through a pipe
+# (-readpass), never on its command line, where any user's `ps` would show it.
+sign_file() {
+  local file=$1 args=(sign -pkcs12 "$sign" -h sha256 -n "Velpra $version")
+  if [ -n "${VELPRA_SIGN_TIMESTAMP:-}" ]; then args+=(-ts "$VELPRA_SIGN_TIMESTAMP"); fi
+  local result=0 log
+  if [ -n "${VELPRA_SIGN_PASSWORD:-}" ]; then
+    log=$(osslsigncode "${args[@]}" -readpass <(printf '%s' "$VELPRA_SIGN_PASSWORD") \
+      -in "$file" -out "$file.signed" 2>&1) || result=$?
+  else
+    log=$(osslsigncode "${args[@]}" -in "$file" -out "$file.signed" 2>&1) || result=$?
+  fi
+  if [ "$result" -ne 0 ]; then
+    rm -f "$file.signed"
+    echo "make-dist: osslsigncode could not sign $file:" >&2
+    printf '%s\n' "$log" >&2
+    exit 1
+  fi
+  mv "$file.signed" "$file"
+  signed=$((signed + 1))
+}
+
 mkdir -p "$out"
-rm -rf "${out:?}/$name" "$out/$name.zip" "$out/$name-debug"
+rm -rf "${out:?}/$name" "$out/$name.zip" "$out/$name-debug" "$stage" \
+  "$out/velpra-$version-x86.msi" "$out/velpra-$version-x64.msi"
 for bits in 32 64; do
   build=$build32
   [ "$bits" = 64 ] && build=$build64
-  [ -f "$build/velpra.dll.debug" ] || { echo "make-dist: missing $build/velpra.dll.debug" >&2; exit 1; }
-  mkdir -p "$out/$name-debug/$bits-bit"
-  cp "$build/velpra.dll.debug" "$out/$name-debug/$bits-bit/"
+  mkdir -p "$out/$name-debug/$bits-bit" "$stage/$bits"
+  for program in "${programs[@]}"; do
+    cp "$build/$program.debug" "$out/$name-debug/$bits-bit/"
+    cp "$build/package/$program" "$stage/$bits/"
+    if [ -n "$sign" ]; then sign_file "$stage/$bits/$program"; fi
+    printf '%s-bit/%-22s %9d bytes built, %9d shipped\n' "$bits" "$program" \
+      "$(stat -c %s "$build/$program")" "$(stat -c %s "$stage/$bits/$program")"
+  done
 done
 
 # The text files go out with CR LF line ends and in Windows-1252, as Notepad and the
@@ -69,4 +132,20 @@ with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr(zipfile.ZipInfo.from_file(source, top + "/" + place), data,
                    zipfile.ZIP_DEFLATED)
 PY
-echo "wrote $out/$name.zip (debug information in $out/$name-debug/)"
+
+for arch in x86 x64; do
+  bits=32
+  [ "$arch" = x64 ] && bits=64
+  msi=$out/velpra-$version-$arch.msi
+  "$root/tools/dist/make-msi.sh" "$arch" "$version" "$stage/$bits" "$msi"
+  if [ -n "$sign" ]; then sign_file "$msi"; fi
+done
+rm -rf "$stage"
+
+echo "wrote $out/$name.zip, velpra-$version-x86.msi and velpra-$version-x64.msi (debug information in $out/$name-debug/)"
+if [ -n "$sign" ]; then
+  echo "signed $signed files (every .exe and .dll of the zip and the packages, and both packages)" \
+       "with $(basename "$sign"), ${VELPRA_SIGN_TIMESTAMP:+time-stamped by $VELPRA_SIGN_TIMESTAMP}${VELPRA_SIGN_TIMESTAMP:-without a time stamp}"
+else
+  echo "nothing signed: no code-signing certificate given (VELPRA_SIGN_PFX, VELPRA_SIGN_PASSWORD)"
+fi
