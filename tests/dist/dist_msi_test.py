@@ -29,13 +29,7 @@ import shutil
 import sys
 import zipfile
 
-from shipped import PROGRAMS, SKIP, Toolset, WinePrefix, make_dist, run, skip_without
-
-# Kestrin's unattended mode (kestrin.exe /silencioso /servidor=HOST /chave=KEY) is built
-# apart from the package. Until kestrin.exe has it, the "kestrin" test is reported as
-# skipped: the Kestrin of this tree ignores the switches and opens its dialog, which nobody
-# answers under msiexec /qn (under Wine it fails the install with 1627 at once).
-KESTRIN_UNATTENDED = False
+from shipped import PROGRAMS, Toolset, WinePrefix, make_dist, run, skip_without
 
 (mode, source_dir, build32, build64, bits, work, version, cc, objdump, objcopy, nm,
  addr2line) = sys.argv[1:13]
@@ -48,10 +42,6 @@ UPGRADE_CODE = {"32": "{944B5295-4F11-4DA9-978F-BC37FBA1A698}",
 COMMAND = '/silencioso "/servidor=[SERVIDOR]" "/chave=[CHAVE]"'
 problems = []
 
-if mode == "kestrin" and not KESTRIN_UNATTENDED:
-    print("skipped: kestrin.exe has no unattended mode (/silencioso) in this tree yet; "
-          "KESTRIN_UNATTENDED in tests/dist/dist_msi_test.py switches this test on")
-    sys.exit(SKIP)
 skip_without("wixl", "msibuild", "msiinfo", "msiextract")
 
 shutil.rmtree(work, ignore_errors=True)
