@@ -15,7 +15,8 @@ Scenarios:
                        to one without STARTTLS
     probe              C++ exception twice and an access violation in a window procedure
     unattended         /silencioso writes what the dialog writes for the same values; usage
-                       errors write nothing; a file or folder that refuses gives 3 and says which
+                       errors write nothing; a file or folder that refuses gives 3 and says which;
+                       an unexpected error is reported and mailed with no dialog, status 1
     planted-dlls       dbghelp.dll, secur32.dll and crypt32.dll planted beside Kestrin and
                        kestrin-mailsetup, with Wine searching as Windows does: the dialog,
                        the stack walk and the mail through STARTTLS use the system's copies
@@ -601,6 +602,29 @@ def scenario_unattended():
     check(names(folder) == ["kestrin.exe"], "files in the unwritable folder: %s" % names(folder))
     check("Config.cfg" in output and "Nenhum arquivo foi gravado." in output,
           "the output does not say which file failed: %r" % output)
+
+    # An unexpected error while unattended (the probe's reporter set up as Kestrin's unattended
+    # run sets it up): nobody answers anything, yet the program ends by itself with 1, its
+    # report saved and mailed, and what became of it said.
+    from sink import Sink
+    for mode, what in (("throw-twice", "probe failure"), ("access-violation", "access violation")):
+        folder = program_folder(PROBE, MAILSETUP)
+        with Sink("127.0.0.1", ACCOUNT, PASSWORD) as sink:
+            set_up_mail(folder, sink.port)
+            program = Program(PROBE, folder, [mode, "unattended"])
+            status = program.wait_exit(120)
+            check(status == 1, "%s unattended ended with %s, not 1" % (mode, status))
+            check(len(sink.messages) == 1, "%s unattended: %d mails" % (mode, len(sink.messages)))
+            files = {part.get_filename(): part.get_payload(decode=True) for part in sink.messages[0][1].iter_attachments()}
+        check(sorted(files) == ["bugreport.txt", "screenshot.png"], "attachments %r" % sorted(files))
+        check(what in files["bugreport.txt"].decode("cp1252"), "the mailed report lacks %r" % what)
+        # Saved first, then, once mailed, taken out of the file and its error remembered as sent.
+        check(not os.path.exists(os.path.join(folder, "bugreport.txt")) and
+              os.path.getsize(os.path.join(folder, "bugreport-sent.txt")) > 0,
+              "%s unattended: the sent report is not remembered as sent: %s" % (mode, names(folder)))
+        said = read(os.path.join(folder, "said.txt")).decode("cp1252")
+        check("Erro inesperado: " in said and what in said and "sent to it@city.example" in said,
+              "%s unattended said %r" % (mode, said))
 
 
 SCENARIOS = {
