@@ -81,6 +81,21 @@ def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True, ser
     check((b"AllowPlainAuth=1" in settings) == allow_plain_auth, "AllowPlainAuth in the settings: %r" % settings)
 
 
+def attachments(mail):
+    return {part.get_filename(): part.get_payload(decode=True) for part in mail.iter_attachments()}
+
+
+def continue_after_mail(sink, folder, program, dialog, what="the crash mail"):
+    """Waits for the mail and for the sent report to leave the disk, then continues the
+    application from the crash dialog: the form is closed, so Kestrin must end cleanly."""
+    wait_until(lambda: sink.messages, 60, what)
+    wait_until(lambda: not os.path.exists(os.path.join(folder, "bugreport.txt")), 20,
+               "bugreport.txt to be deleted after sending")
+    focus(dialog)
+    key("Return")
+    check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+
+
 def check_crash_mail(sink, failure_text):
     """One mail with the subject, body, report and screenshot; returns the report."""
     check(len(sink.messages) == 1, "expected one mail, got %d" % len(sink.messages))
@@ -92,7 +107,7 @@ def check_crash_mail(sink, failure_text):
     body = mail.get_body(("plain",))
     check(body is not None and body.get_content().strip() == "please find the bug report attached",
           "body %r" % (body.get_content() if body else None))
-    files = {part.get_filename(): part.get_payload(decode=True) for part in mail.iter_attachments()}
+    files = attachments(mail)
     check(sorted(files) == ["bugreport.txt", "screenshot.png"], "attachments %r" % sorted(files))
     report = files["bugreport.txt"].decode("cp1252")
     for expected in (failure_text, "version           : 1.1.0", "stack trace:", "kestrin.exe+0x"):
@@ -275,13 +290,7 @@ def scenario_crash_mail():
         type_text("123")
         click_client(wid, *OK_BUTTON)
         dialog = crash_dialog(program, "kestrin")
-        wait_until(lambda: sink.messages, 60, "the crash mail")
-        # Sent reports leave the disk.
-        wait_until(lambda: not os.path.exists(os.path.join(folder, "bugreport.txt")), 20,
-                   "bugreport.txt to be deleted after sending")
-        focus(dialog)
-        key("Return")
-        check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+        continue_after_mail(sink, folder, program, dialog)  # sent reports leave the disk
         report = check_crash_mail(sink, "Unable to write to %sParametrosLocais.ini" % windows_path(folder))
         error_id = report.split("error id          : ")[1][:8]
         check(read(os.path.join(folder, "bugreport-sent.txt")) == (error_id + "\r\n").encode(),
@@ -357,12 +366,7 @@ def scenario_crash_mail_tls():
             folder = program_folder(KESTRIN, MAILSETUP)
             set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost")
             program, dialog, failure = fail_with_mail(folder, "srv07")
-            wait_until(lambda: sink.messages, 60, "the crash mail through STARTTLS")
-            wait_until(lambda: not os.path.exists(os.path.join(folder, "bugreport.txt")), 20,
-                       "bugreport.txt to be deleted after sending")
-            focus(dialog)
-            key("Return")
-            check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+            continue_after_mail(sink, folder, program, dialog, "the crash mail through STARTTLS")
             check_crash_mail(sink, failure)
             check(sink.in_tls == [True, True], "sign-in and mail inside TLS: %r" % sink.in_tls)
             check(sink.ehlos[-1:] == [True], "no EHLO again inside TLS: %r" % sink.ehlos)
@@ -439,12 +443,7 @@ def scenario_planted_dlls():
             # STARTTLS (secur32, and crypt32 for the certificate chain).
             def crash_and_mail():
                 program, dialog, failure = fail_with_mail(folder, "srv09", WINDOWS_SEARCH)
-                wait_until(lambda: sink.messages, 60, "the crash mail through STARTTLS")
-                wait_until(lambda: not os.path.exists(os.path.join(folder, "bugreport.txt")), 20,
-                           "bugreport.txt to be deleted after sending")
-                focus(dialog)
-                key("Return")
-                check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+                continue_after_mail(sink, folder, program, dialog, "the crash mail through STARTTLS")
                 return check_crash_mail(sink, failure)
             report = without_planted(folder, "kestrin", crash_and_mail)
             check(sink.in_tls == [True, True], "sign-in and mail inside TLS: %r" % sink.in_tls)
@@ -621,7 +620,7 @@ def scenario_unattended():
             status = program.wait_exit(120)
             check(status == 1, "%s unattended ended with %s, not 1" % (mode, status))
             check(len(sink.messages) == 1, "%s unattended: %d mails" % (mode, len(sink.messages)))
-            files = {part.get_filename(): part.get_payload(decode=True) for part in sink.messages[0][1].iter_attachments()}
+            files = attachments(sink.messages[0][1])
         check(sorted(files) == ["bugreport.txt", "screenshot.png"], "attachments %r" % sorted(files))
         report = files["bugreport.txt"].decode("cp1252")
         check(function in report, "%s unattended: the mailed report lacks %r:\n%s" % (mode, function, report))
