@@ -49,6 +49,7 @@ struct ReplayReport {
     std::uint64_t bytesSent = 0;        // bytes of every LLO dump read
     std::uint64_t lines = 0;
     std::string date;                   // from the file's header
+    std::string dayReport;              // the path of index.html once written
     ReplayTimes times;
 };
 

@@ -144,7 +144,10 @@ bool ReplayLog(const std::string& path, const ReplayOptions& options, ReplayRepo
         day.finish();
         const DayPageHeader header{std::filesystem::path(path).filename().string(), report.date, report.problems.size()};
         std::string writeError;
-        if (!WriteDayReport(day, header, options.outDir, &writeError)) report.writeErrors.push_back(writeError);
+        if (WriteDayReport(day, header, options.outDir, &writeError))
+            report.dayReport = options.outDir + "/index.html";
+        else
+            report.writeErrors.push_back(writeError);
     }
     report.times.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;
