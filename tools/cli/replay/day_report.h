@@ -87,7 +87,8 @@ public:
     // and outside the window are left out, as the jobs there are.
     DayReport(int fromMinute = -1, int toMinute = -1);
 
-    // Chains the report's own handlers after those already in the sink.
+    // Chains the report's own handlers after those already in the sink; the report must
+    // outlive the reader that calls them.
     void attach(DayLogSink& sink);
     void addJob(const ReplayedJob& job);
     // The log has ended: the calls are judged and put into rows.

@@ -122,9 +122,12 @@ bool ReplayLog(const std::string& path, const ReplayOptions& options, ReplayRepo
     const auto start = std::chrono::steady_clock::now();
     Replayer replayer(options);
     DayLogSink sink = replayer.sink();
+    // The report goes into the output folder with the jobs; without one nothing is gathered.
     DayReport day(options.fromMinute, options.toMinute);
-    day.attach(sink);
-    replayer.onJobWritten([&day](const ReplayedJob& job) { day.addJob(job); });
+    if (!options.outDir.empty()) {
+        day.attach(sink);
+        replayer.onJobWritten([&day](const ReplayedJob& job) { day.addJob(job); });
+    }
     DayLogReader reader(sink);
     std::string readError;
     const bool read = LooksLikeZip(path) ? ReadArchive(path, reader, progress, &readError)
