@@ -10,6 +10,7 @@ import argparse
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -273,6 +274,16 @@ class CliTest(unittest.TestCase):
                     with open(path[:-4] + ".png", "rb") as a, open(stem + ".png", "rb") as b:
                         self.assertEqual(a.read(), b.read(), path)
                 self.assertGreater(answered, 10)  # the probes and every ready check of the test page
+                # The day report of the library's own log: a row per job, the raw run's call in
+                # the first, and as failed only the three symbologies the library does not offer.
+                with open(os.path.join(out_dir, "index.html"), encoding="utf-8") as f:
+                    page = f.read()
+                self.assertEqual(page.count('<tr class="trabalho'), 3)
+                first = page[page.index('<tr class="trabalho'):]
+                self.assertIn('data-nome="ComandoTX"', first[:first.index("</tr>")])
+                self.assertEqual(re.findall(r'<li class="chamada falha" data-nome="([^"]*)"', page),
+                                 ["ImprimeCodigoBarras" + s for s in ("ISBN", "MSI", "PLESSEY")])
+                self.assertIn('<td id="total-falhas">3</td>', page)
 
     def test_replay_of_a_damaged_log_names_the_lines_and_keeps_the_rest(self):
         if ARGS.wine:
@@ -293,7 +304,9 @@ class CliTest(unittest.TestCase):
         self.assertIn("line 5: not a line of the log", err)
         self.assertIn("line 7: damaged dump row (offset 16 where 0 was due)", err)
         self.assertEqual(sorted(os.listdir(out_dir)), ["10-00-01.bin", "10-00-01.json", "10-00-01.png",
-                                                      "10-00-03.bin", "10-00-03.json", "10-00-03.png"])
+                                                      "10-00-03.bin", "10-00-03.json", "10-00-03.png",
+                                                      "index.html"])
+        self.assertIn("day report: " + os.path.join(out_dir, "index.html"), out)
         # On a terminal a progress bar runs up to 100 %; on a pipe (above) there is none.
         self.assertNotIn("%", err)
         tty = subprocess.run(["script", "-qec", " ".join([ARGS.cli, "replay", path, out_dir]), "/dev/null"],

@@ -87,6 +87,7 @@ int RunReplay(const Invocation& inv) {
                 report.date.empty() ? "" : (" of " + report.date).c_str());
     if (report.jobsOutside > 0) std::printf("; %d outside the window", report.jobsOutside);
     std::printf("\n");
+    if (!report.dayReport.empty()) std::printf("day report: %s\n", report.dayReport.c_str());
     for (const std::string& problem : report.problems) std::fprintf(stderr, "velpra replay: %s\n", problem.c_str());
     for (const std::string& failed : report.writeErrors) std::fprintf(stderr, "velpra replay: %s\n", failed.c_str());
     if (!report.writeErrors.empty()) return kOutputFile;
