@@ -248,8 +248,7 @@ class PortsTest(unittest.TestCase):
             if port in ours:
                 continue
             self.assertTrue(ARGS.wine, "unexpected row %r" % ((port, what, answer),))
-            number = int(port[3:])
-            if number <= HIGHEST_TAKEN:
+            if int(port[3:]) <= 99:
                 self.assertEqual(answer, "cannot be opened", port)
             else:
                 self.assertEqual(answer, "not tried: the library names COM1 to COM99 only", port)
