@@ -39,6 +39,7 @@ ANSWERS = {
     "ready": {1: 0x12, 2: 0x12, 3: 0x12, 4: 0x12},
     "paper-end": {1: 0x1A, 2: 0x32, 3: 0x12, 4: 0x7E},
     "silent": {},
+    "probe-only": {},  # answers the first request alone (below), as a printer that then hangs
 }
 
 
@@ -63,6 +64,7 @@ class ScriptedLine:
 
     def _serve(self):
         pending = b""
+        requests = 0
         poller = select.poll()
         poller.register(self.master, select.POLLIN)
         while not self._stop:
@@ -84,7 +86,10 @@ class ScriptedLine:
                     if pending[:2] != DLE_EOT:
                         pending = pending[1:]
                         continue
+                    requests += 1
                     answer = ANSWERS[self.state].get(pending[2])
+                    if self.state == "probe-only" and requests == 1:
+                        answer = 0x12
                     pending = pending[3:]
                     if answer is not None:
                         os.write(self.master, bytes([answer]))
@@ -344,6 +349,15 @@ class PortsTest(unittest.TestCase):
                     for folder in (self.usb_dir, None if ARGS.wine else self.serial_dir):
                         for name in os.listdir(folder) if folder else ():
                             os.unlink(os.path.join(folder, name))
+
+    def test_a_printer_that_answers_the_probe_alone_counts_as_answering(self):
+        self.give_ports({3: "probe-only"})
+        rc, out, err = self.velpra("ports")
+        self.assertEqual(rc, 0, out + err)
+        self.assertIn(("COM3", "answered the probe, then no status (Le_Status 0)"),
+                      [(p, a) for p, _, a in parse_table(out)], out)
+        # The probe, then Le_Status's two requests, each waited for in vain.
+        self.assertEqual(bytes(self.lines["COM3"].received), b"\x10\x04\x02\x10\x04\x02\x10\x04\x04")
 
     # --- a network printer ------------------------------------------------------------------
 
