@@ -55,8 +55,10 @@ class ScriptedLine:
         self.device = os.ttyname(slave)
         os.close(slave)
         self.received = bytearray()
-        self.first_byte_at = None
         self.closed_at = []  # when the other side closed the port, once per opening
+        # Lines to look at when the first byte comes: those still held open then.
+        self.watch = []
+        self.open_at_first_byte = None
         self._open = False
         self._stop = False
         self._thread = threading.Thread(target=self._serve, daemon=True)
@@ -77,8 +79,8 @@ class ScriptedLine:
                 except OSError:  # EIO: no one holds the port open
                     data = b""
             if data:
-                if self.first_byte_at is None:
-                    self.first_byte_at = time.monotonic()
+                if self.open_at_first_byte is None:
+                    self.open_at_first_byte = [w.device for w in self.watch if w.held_open()]
                 self._open = True
                 self.received += data
                 pending += data
@@ -101,6 +103,13 @@ class ScriptedLine:
                     pending = b""
                 # Hang-up stays reported until the port is opened again.
                 time.sleep(0.01)
+
+    def held_open(self):
+        """Whether a program holds the port open now. The terminal reports hang-up from the
+        moment the last opening is closed, so this needs no waiting for the thread."""
+        p = select.poll()
+        p.register(self.master, select.POLLIN)
+        return not any(flags & select.POLLHUP for _, flags in p.poll(0))
 
     def stop(self):
         self._stop = True
@@ -263,6 +272,8 @@ class PortsTest(unittest.TestCase):
     def test_each_port_is_tried_with_status_requests_alone_and_closed_before_the_next(self):
         usb = () if ARGS.wine else ("ready", "ready")
         self.give_ports({3: "silent", 5: "paper-end", 7: None, 100: "ready"}, usb)
+        for line in self.lines.values():
+            line.watch = [other for other in self.lines.values() if other is not line]
         logs = os.path.join(self.folder, "logs")
         rc, out, err = self.velpra("ports", "--baud", "19200", "--log", self.tool_path(logs))
         self.assertEqual(rc, 0, out + err)
@@ -305,13 +316,13 @@ class PortsTest(unittest.TestCase):
         # Each port was closed before the next was written to: the silent one too, which
         # IniciaPorta leaves open.
         tried = [line["COM3"], line["COM5"]] + ([] if ARGS.wine else [line["lp0"]])
+        for t in tried:
+            self.assertEqual(t.open_at_first_byte, [], t.device)
         deadline = time.time() + 5
         while any(not t.closed_at for t in tried) and time.time() < deadline:
             time.sleep(0.02)
         for t in tried:
             self.assertEqual(len(t.closed_at), 1, t.device)
-        for before, after in zip(tried, tried[1:]):
-            self.assertLess(before.closed_at[0], after.first_byte_at)
 
         # The day log: every IniciaPorta followed by a FechaPorta, at the speed given.
         calls = [name for name, _ in self.calls_in_log(logs) if name in ("IniciaPorta", "FechaPorta")]
