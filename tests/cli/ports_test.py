@@ -146,25 +146,27 @@ def lines_folder():
 
 
 def setup_prefix():
-    """Boots the test prefix once and writes its port table; the next Wine server reads it."""
+    """Boots the test prefix once and writes its port table; the next Wine server reads it.
+    The table imported last is kept in the prefix, so a changed table is imported again."""
     run = ["sh", ARGS.wine]
     subprocess.run(run + ["--boot"], env=wine_env(), check=True)
-    marker = os.path.join(ARGS.prefix, ".velpra-ports")
-    if os.path.exists(marker):
-        return 0
     os.makedirs(lines_folder(), exist_ok=True)
     reg = ["Windows Registry Editor Version 5.00", "", "[-HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]", "",
            "[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]"]
     for n in range(1, HIGHEST_TAKEN + 1):
         path = os.path.join(lines_folder(), "com%d" % n) if n in TEST_PORTS else ""
         reg.append('"COM%d"="%s"' % (n, path))
-    reg_file = os.path.join(ARGS.prefix, "velpra-ports.reg")
-    with open(reg_file, "w", newline="\r\n") as f:
-        f.write("\n".join(reg) + "\n")
-    subprocess.run(run + ["regedit", "/S", "Z:" + reg_file.replace("/", "\\")], env=wine_env(), check=True)
+    table = "\r\n".join(reg) + "\r\n"
+    imported = os.path.join(ARGS.prefix, "velpra-ports.reg")
+    if os.path.exists(imported):
+        with open(imported, newline="") as f:
+            if f.read() == table:
+                return 0
+    with open(imported + ".new", "w", newline="") as f:
+        f.write(table)
+    subprocess.run(run + ["regedit", "/S", "Z:" + (imported + ".new").replace("/", "\\")], env=wine_env(), check=True)
     subprocess.run(run + ["--stop"], env=wine_env(), check=True)
-    with open(marker, "w"):
-        pass
+    os.replace(imported + ".new", imported)
     return 0
 
 
