@@ -285,6 +285,33 @@ class CliTest(unittest.TestCase):
             with open(os.path.join(out_dir, name), "rb") as a, open(os.path.join(linux_dir, name), "rb") as b:
                 self.assertEqual(a.read(), b.read(), name)
 
+    def test_replay_draws_with_its_built_in_fonts_or_those_of_a_named_folder(self):
+        # "Abç" in font A, then in font B (ESC M 1), then a cut.
+        job = b"Ab\xe7\n\x1bM\x01Ab\xe7\n\x1dV\x01"
+        row = " ".join("%02X" % b for b in job).ljust(49) + "".join(chr(b) if 32 <= b < 127 else "." for b in job)
+        log = "Arquivo criado em 17/12/2026 \n10:00:01  LLO\n\t000: " + row + "\n"
+        path = self.file("tvlog_17.txt", log.encode())
+        drawn = {}
+        # The installed xfonts-base files are what the program carries: the same picture.
+        for case, folder in (("built in", None), ("installed", "/usr/share/fonts/X11/misc"),
+                             ("missing", os.path.join(self.folder, "no-fonts"))):
+            env = dict(os.environ)
+            env.pop("VPRINTER_FONT_DIR", None)
+            if folder:
+                env["VPRINTER_FONT_DIR"] = to_tool_path(folder)
+            out_dir = os.path.join(self.folder, case.replace(" ", "-"))
+            rc, out, err = self.velpra("replay", to_tool_path(path), to_tool_path(out_dir), env=env)
+            self.assertEqual(rc, 0, out + err)
+            with open(os.path.join(out_dir, "10-00-01.json")) as f:
+                drawn[case] = json.load(f)["notes"]
+            with open(os.path.join(out_dir, "10-00-01.png"), "rb") as f:
+                drawn[case] = (drawn[case], f.read())
+        self.assertEqual(drawn["built in"][0], [])
+        self.assertEqual(drawn["installed"], drawn["built in"])
+        self.assertIn("cannot read the font file 12x24.pcf.gz in " + to_tool_path(os.path.join(self.folder, "no-fonts")),
+                      drawn["missing"][0])
+        self.assertNotEqual(drawn["missing"][1], drawn["built in"][1])
+
     def test_replay_of_a_damaged_log_names_the_lines_and_keeps_the_rest(self):
         log = ("Arquivo criado em 17/12/2026 \n"
                "10:00:00  Trying Connect ETHERNET\n"
