@@ -113,3 +113,11 @@ velpra_debian_dependency(velpra_dep_curl curl curl
   # crypt32.dll is left to the program: Kestrin delay-loads it from the system folder.
   # secur32.dll is loaded by libcurl itself, from the system folder.
   LINK ws2_32 advapi32)
+
+# libpng for Kestrin's screenshot, with the packaged static zlib; the library only, no tools.
+velpra_debian_dependency(velpra_dep_png libpng1.6 png16
+  ARGS
+    -DZLIB_LIBRARY=${VELPRA_MINGW_ZLIB} -DZLIB_INCLUDE_DIR=${VELPRA_MINGW_ZLIB_INCLUDE}
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_FRAMEWORK=OFF
+    -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON -DSKIP_INSTALL_EXPORT=ON
+  LINK ${VELPRA_MINGW_ZLIB})
