@@ -85,6 +85,15 @@ struct CurlDeleter {
 template <typename T>
 using CurlPtr = std::unique_ptr<T, CurlDeleter>;
 
+// Appends a line to a list that stays owned; false when memory ran out.
+bool Append(CurlPtr<curl_slist>& list, const std::string& line) {
+  curl_slist* const longer = curl_slist_append(list.get(), line.c_str());
+  if (longer == nullptr) return false;
+  static_cast<void>(list.release());  // the same list, or the first node of a new one
+  list.reset(longer);
+  return true;
+}
+
 // Collects the server's replies; what the client sends (the sign-in among it) is not kept.
 int KeepReplies(CURL*, curl_infotype type, char* data, size_t size, void* replies) {
   if (type == CURLINFO_HEADER_IN) static_cast<std::string*>(replies)->append(data, size);
@@ -117,22 +126,27 @@ Outcome Send(const Mail& mail, const MailAttempt& attempt) {
   CurlPtr<CURL> curl(curl_easy_init());
   if (!curl) {
     outcome.code = CURLE_FAILED_INIT;
+    outcome.detail = curl_easy_strerror(outcome.code);
     return outcome;
   }
   CURL* const c = curl.get();
   char error[CURL_ERROR_SIZE] = "";
   const std::string url = Url(mail.settings, attempt.transport);
   const std::string from = "<" + mail.settings.sender + ">";
-  CurlPtr<curl_slist> recipients(curl_slist_append(nullptr, ("<" + mail.settings.recipient + ">").c_str()));
+  const std::string to = "<" + mail.settings.recipient + ">";
+  CurlPtr<curl_slist> recipients;
   CurlPtr<curl_slist> headers;
-  for (const std::string& header : {"Date: " + MailDate(), "From: " + from, "To: <" + mail.settings.recipient + ">",
-                                    std::string("Subject: ") + kSubject}) {
-    curl_slist* longer = curl_slist_append(headers.get(), header.c_str());
-    if (longer == nullptr) break;
-    headers.release();
-    headers.reset(longer);
+  CurlPtr<curl_slist> reportType;
+  bool listed = Append(recipients, to) && Append(reportType, "Content-Type: text/plain; charset=windows-1252");
+  for (const std::string& header :
+       {"Date: " + MailDate(), "From: " + from, "To: " + to, std::string("Subject: ") + kSubject}) {
+    listed = listed && Append(headers, header);
   }
-  CurlPtr<curl_slist> reportType(curl_slist_append(nullptr, "Content-Type: text/plain; charset=windows-1252"));
+  if (!listed) {
+    outcome.code = CURLE_OUT_OF_MEMORY;
+    outcome.detail = curl_easy_strerror(outcome.code);
+    return outcome;
+  }
 
   // The body and the attachments; libcurl builds the multipart message and its base64.
   CurlPtr<curl_mime> message(curl_mime_init(c));
