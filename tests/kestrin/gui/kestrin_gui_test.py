@@ -12,7 +12,8 @@ Scenarios:
                        not again when the same error comes back
     crash-mail-tls     the crash mail through STARTTLS to a server whose certificate the
                        prefix trusts; nothing sent to one it does not trust, nor the password
-                       to one without STARTTLS
+                       to one without STARTTLS; a relay without STARTTLS or sign-in gets the
+                       mail without the password
     crash-mail-smtps   the crash mail to a server that speaks only TLS from the first byte
                        (SMTPS), set up with --implicit-tls; nothing sent to one whose
                        certificate the prefix does not trust
@@ -403,6 +404,18 @@ def scenario_crash_mail_tls():
                 report = os.path.join(folder, "bugreport.txt")
                 check(os.path.exists(report) and failure in read(report).decode("cp1252"),
                       "%s: the report did not stay on disk" % what)
+
+        # A relay that offers neither STARTTLS nor a sign-in gets the mail in the clear, and
+        # no password (AllowPlainAuth not set).
+        with Sink("127.0.0.1", ACCOUNT, PASSWORD, offers_auth=False) as sink:
+            folder = program_folder(KESTRIN, MAILSETUP)
+            set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost")
+            program, dialog, failure = fail_with_mail(folder, "srv12")
+            continue_after_mail(sink, folder, program, dialog, "the crash mail to a relay")
+            check(len(sink.messages) == 1 and not sink.sign_ins and sink.in_tls == [False],
+                  "relay: mails %d, sign-ins %d, in TLS %r" % (len(sink.messages), len(sink.sign_ins), sink.in_tls))
+            files = attachments(sink.messages[0][1])
+            check(failure in files.get("bugreport.txt", b"").decode("cp1252"), "relay: the report was not mailed")
     finally:
         trust_root("remove", trusted_ca)
 

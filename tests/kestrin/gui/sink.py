@@ -22,9 +22,10 @@ class _Controller(Controller):
 
 class Sink:
     """With tls_context the sink offers STARTTLS and takes neither AUTH nor mail before it;
-    with implicit_tls as well, it speaks TLS from the first byte (SMTPS) instead."""
+    with implicit_tls as well, it speaks TLS from the first byte (SMTPS) instead. Without
+    offers_auth it is a relay that offers no sign-in at all."""
 
-    def __init__(self, host, account, password, tls_context=None, implicit_tls=False):
+    def __init__(self, host, account, password, tls_context=None, implicit_tls=False, offers_auth=True):
         self.host = host
         self.account = account.encode()
         self.password = password.encode()
@@ -39,6 +40,9 @@ class Sink:
             tls = dict(ssl_context=tls_context)
         else:
             tls = dict(tls_context=tls_context, require_starttls=True) if tls_context else {}
+        if not offers_auth:
+            # The server offers every mechanism it knows unless told otherwise.
+            tls["auth_exclude_mechanism"] = ["LOGIN", "PLAIN"]
         self.controller = _Controller(self, hostname=host, port=0, authenticator=self.authenticate,
                                       auth_require_tls=tls_context is not None and not implicit_tls, **tls)
 
