@@ -1,12 +1,13 @@
-# The Windows build's ZIP writer (libzip), QR Code encoder (libqrencode) and what the virtual
-# printer's drawing core needs for velpra.exe replay: FreeType (the bitmap fonts), libpng (the
-# pictures written) and zint (bar codes, PDF417). Debian packages none of them for MinGW, so
-# they are cross-built here, as static libraries, from the original
-# tarballs of their Debian source packages: fetched with apt-get into the build tree and
-# checked against the package index's sha256 by debian-source.sh. zlib for MinGW is packaged
-# (libz-mingw-w64-dev). The targets velpra_dep_zip, velpra_dep_qrencode, velpra_dep_freetype,
-# velpra_dep_png and velpra_dep_zint carry each library with its include folder, definitions
-# and own dependencies, and each can be linked on its own.
+# The Windows build's ZIP writer (libzip), QR Code encoder (libqrencode), what the virtual
+# printer's drawing core needs for velpra.exe replay and preview (FreeType for the bitmap fonts,
+# libpng for the pictures, which Kestrin's screenshot uses too, zint for bar codes and PDF417)
+# and Kestrin's mail library (libcurl). Debian packages none of them for MinGW, so they are
+# cross-built here, as static libraries, from the original tarballs of their Debian source
+# packages: fetched with apt-get into the build tree and checked against the package index's
+# sha256 by debian-source.sh. zlib for MinGW is packaged (libz-mingw-w64-dev). The targets
+# velpra_dep_zip, velpra_dep_qrencode, velpra_dep_freetype, velpra_dep_png, velpra_dep_zint and
+# velpra_dep_curl carry each library with its include folder, definitions and own
+# dependencies, and each can be linked on its own.
 #
 # The native build uses the -dev packages instead (see velpra/log and velpra/qrfile).
 if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING)
@@ -123,3 +124,33 @@ velpra_debian_dependency(velpra_dep_zint zint zint-static
   INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory <INSTALL_DIR>/lib
           COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/backend/libzint-static.a <INSTALL_DIR>/lib/
           COMMAND ${CMAKE_COMMAND} -E copy <SOURCE_DIR>/backend/zint.h <INSTALL_DIR>/include/)
+
+# libcurl for Kestrin's crash mail: SMTP only, over SChannel, Windows' own TLS, so that the
+# program carries no TLS library and certificates are checked by the system's chain engine.
+# Every other protocol and every optional dependency is left out: less code that a crash
+# reporter drags along, no compression or IDN library to cross-build, no DLL beside Kestrin.
+# Without proxy support the mail never follows an all_proxy variable, without netrc it
+# never reads credentials from a file, and without the digest and NTLM mechanisms SASL
+# offers the server only PLAIN and LOGIN, as the reporter always did.
+velpra_debian_dependency(velpra_dep_curl curl curl
+  ARGS
+    -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_CURL_MANUAL=OFF -DBUILD_LIBCURL_DOCS=OFF
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_MBEDTLS=OFF -DCURL_USE_WOLFSSL=OFF
+    -DCURL_USE_BEARSSL=OFF -DCURL_USE_NSS=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF
+    -DCURL_USE_GSSAPI=OFF -DUSE_NGHTTP2=OFF -DUSE_NGTCP2=OFF -DUSE_QUICHE=OFF -DUSE_MSH3=OFF
+    -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF
+    -DCURL_USE_LIBPSL=OFF -DUSE_LIBRTMP=OFF -DENABLE_UNIX_SOCKETS=OFF
+    -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DCURL_CA_FALLBACK=OFF
+    -DHTTP_ONLY=OFF -DCURL_DISABLE_HTTP=ON -DCURL_DISABLE_FTP=ON -DCURL_DISABLE_FILE=ON
+    -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DCURL_DISABLE_DICT=ON -DCURL_DISABLE_TELNET=ON
+    -DCURL_DISABLE_TFTP=ON -DCURL_DISABLE_RTSP=ON -DCURL_DISABLE_POP3=ON -DCURL_DISABLE_IMAP=ON
+    -DCURL_DISABLE_GOPHER=ON -DCURL_DISABLE_MQTT=ON -DCURL_DISABLE_SMB=ON
+    -DCURL_DISABLE_PROXY=ON -DCURL_DISABLE_NETRC=ON -DCURL_DISABLE_COOKIES=ON
+    -DCURL_DISABLE_HSTS=ON -DCURL_DISABLE_ALTSVC=ON -DCURL_DISABLE_DOH=ON
+    -DCURL_DISABLE_CRYPTO_AUTH=ON -DCURL_DISABLE_NTLM=ON -DCURL_DISABLE_KERBEROS_AUTH=ON
+    -DCURL_DISABLE_NEGOTIATE_AUTH=ON -DCURL_DISABLE_HTTP_AUTH=ON
+    -DCURL_DISABLE_GETOPTIONS=ON -DCURL_DISABLE_PROGRESS_METER=ON -DCURL_DISABLE_SOCKETPAIR=ON
+  DEFINITIONS CURL_STATICLIB
+  # crypt32.dll is left to the program: Kestrin delay-loads it from the system folder.
+  # secur32.dll is loaded by libcurl itself, from the system folder.
+  LINK ws2_32 advapi32)

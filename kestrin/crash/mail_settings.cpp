@@ -47,6 +47,8 @@ std::optional<MailSettings> ParseMailSettings(const std::string& iniText) {
   settings.account = value("Account");
   settings.sender = value("Sender");
   settings.allowPlainAuth = value("AllowPlainAuth") == "1";
+  settings.implicitTls = value("ImplicitTls") == "1";
+  if (settings.implicitTls) settings.port = kSmtpsPort;
   const std::string port = value("Port");
   if (!port.empty()) {
     unsigned long number = 0;

@@ -2,131 +2,27 @@
 
 // winsock2.h must come before windows.h.
 #include <winsock2.h>
-#include <ws2tcpip.h>
 #include <windows.h>
+#include <wincrypt.h>
 
-#include <algorithm>
-#include <cstdint>
+#include <curl/curl.h>
+
 #include <cstdio>
 #include <memory>
+#include <vector>
 
-#include "crash/mime.h"
+#include "crash/mail_policy.h"
 #include "crash/protect_win32.h"
 #include "crash/report_file.h"
-#include "crash/smtp_session.h"
-#include "crash/tls_win32.h"
 
 namespace kestrin::crash {
 namespace {
 
-constexpr DWORD kTimeoutMs = 20000;
-// FIONBIO as the signed number ioctlsocket takes; the header's macro is unsigned.
-constexpr long kNonBlockingIo = static_cast<long>(0x8004667EL);
-constexpr char kSubject[] = "Relat\xF3rio de Erro";
+constexpr long kTimeoutMs = 20000;
+// "Relatório de Erro" as an encoded word: the subject is fixed, so it is written encoded.
+constexpr char kSubject[] = "=?windows-1252?Q?Relat=F3rio_de_Erro?=";
 constexpr char kBody[] = "please find the bug report attached";
-
-// One TCP connection with a line reader, closed when it goes out of scope; after StartTls
-// everything goes through TLS.
-class Connection {
- public:
-  ~Connection() {
-    tls_.reset();
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  }
-
-  std::string Open(const std::string& server, std::uint16_t port) {
-    addrinfo hints = {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(server.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr) {
-      return "the SMTP server " + server + " was not found";
-    }
-    std::string error = "no connection to " + server + " port " + std::to_string(port);
-    for (addrinfo* a = found; a != nullptr && socket_ == INVALID_SOCKET; a = a->ai_next) {
-      const SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-      if (s == INVALID_SOCKET) continue;
-      if (ConnectWithin(s, a->ai_addr, static_cast<int>(a->ai_addrlen))) {
-        socket_ = s;
-      } else {
-        closesocket(s);
-      }
-    }
-    freeaddrinfo(found);
-    if (socket_ == INVALID_SOCKET) return error;
-    server_ = server;
-    const DWORD timeout = kTimeoutMs;
-    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-    setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-    return std::string();
-  }
-
-  // The handshake right after the server's "220" to STARTTLS. Reply bytes that came before
-  // it would be read as if they had come through TLS: a server (or someone in between)
-  // that sends them is not trusted.
-  bool StartTls() {
-    if (!pending_.empty() || tls_) return false;
-    tls_ = std::make_unique<TlsClient>();
-    return tls_->Handshake(socket_, server_);
-  }
-
-  bool Send(const std::string& bytes) {
-    if (tls_) return tls_->Send(bytes);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size() - done, 65536));
-      const int n = send(socket_, bytes.data() + done, chunk, 0);
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  bool ReadLine(std::string& line) {
-    for (;;) {
-      const std::size_t end = pending_.find('\n');
-      if (end != std::string::npos) {
-        line = pending_.substr(0, end > 0 && pending_[end - 1] == '\r' ? end - 1 : end);
-        pending_.erase(0, end + 1);
-        return true;
-      }
-      // A reply line longer than this is no SMTP reply.
-      if (pending_.size() > 8192) return false;
-      if (tls_) {
-        if (!tls_->Receive(pending_)) return false;
-        continue;
-      }
-      char buffer[1024];
-      const int n = recv(socket_, buffer, sizeof buffer, 0);
-      if (n <= 0) return false;
-      pending_.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  static bool ConnectWithin(SOCKET s, const sockaddr* address, int length) {
-    u_long nonBlocking = 1;
-    ioctlsocket(s, kNonBlockingIo, &nonBlocking);
-    if (connect(s, address, length) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) return false;
-    fd_set writable;
-    fd_set failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(s, &writable);
-    FD_SET(s, &failed);
-    timeval wait = {static_cast<long>(kTimeoutMs / 1000), 0};
-    if (select(0, nullptr, &writable, &failed, &wait) != 1 || !FD_ISSET(s, &writable)) return false;
-    nonBlocking = 0;
-    ioctlsocket(s, kNonBlockingIo, &nonBlocking);
-    return true;
-  }
-
-  SOCKET socket_ = INVALID_SOCKET;
-  std::string server_;
-  std::unique_ptr<TlsClient> tls_;  // released before the socket closes
-  std::string pending_;
-};
+constexpr char kHandshakeFailed[] = "the TLS handshake with the SMTP server failed or its certificate is not trusted";
 
 std::string MailDate() {
   SYSTEMTIME t;
@@ -157,52 +53,210 @@ std::string MachineName() {
   return result;
 }
 
+// The roots this Windows account trusts, as PEM, for libcurl's own chain check. SChannel's
+// automatic check cannot be relied on (Wine's, for one, accepts any authority), so libcurl
+// is given these roots and checks the chain and the server's name itself, with the system's
+// chain engine. An empty result makes every TLS connection fail, never pass.
+std::string TrustedRootsPem() {
+  std::string pem;
+  const HCERTSTORE store = CertOpenSystemStoreA(0, "ROOT");
+  if (store == nullptr) return pem;
+  for (PCCERT_CONTEXT c = CertEnumCertificatesInStore(store, nullptr); c != nullptr;
+       c = CertEnumCertificatesInStore(store, c)) {
+    DWORD size = 0;
+    if (!CryptBinaryToStringA(c->pbCertEncoded, c->cbCertEncoded, CRYPT_STRING_BASE64HEADER, nullptr, &size)) {
+      continue;
+    }
+    std::string text(size, '\0');
+    if (CryptBinaryToStringA(c->pbCertEncoded, c->cbCertEncoded, CRYPT_STRING_BASE64HEADER, &text[0], &size)) {
+      text.resize(size);
+      pem += text;
+    }
+  }
+  CertCloseStore(store, 0);
+  return pem;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+template <typename T>
+using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+
+// Appends a line to a list that stays owned; false when memory ran out.
+bool Append(CurlPtr<curl_slist>& list, const std::string& line) {
+  curl_slist* const longer = curl_slist_append(list.get(), line.c_str());
+  if (longer == nullptr) return false;
+  static_cast<void>(list.release());  // the same list, or the first node of a new one
+  list.reset(longer);
+  return true;
+}
+
+// Collects the server's replies; what the client sends (the sign-in among it) is not kept.
+int KeepReplies(CURL*, curl_infotype type, char* data, size_t size, void* replies) {
+  if (type == CURLINFO_HEADER_IN) static_cast<std::string*>(replies)->append(data, size);
+  return 0;
+}
+
+struct Mail {
+  const MailSettings& settings;
+  const std::string& password;
+  const std::string& reportFile;
+  const std::string& screenshotPng;
+  const std::string& roots;
+};
+
+struct Outcome {
+  CURLcode code = CURLE_OK;
+  std::string detail;   // libcurl's own words
+  std::string replies;  // everything the server said
+};
+
+std::string Url(const MailSettings& settings, MailTransport transport) {
+  // An address with colons is an IPv6 address, which a URL puts in brackets.
+  const bool v6 = settings.server.find(':') != std::string::npos;
+  return std::string(transport == MailTransport::ImplicitTls ? "smtps://" : "smtp://") + (v6 ? "[" : "") +
+         settings.server + (v6 ? "]" : "") + ":" + std::to_string(settings.port) + "/" + MachineName();
+}
+
+Outcome Send(const Mail& mail, const MailAttempt& attempt) {
+  Outcome outcome;
+  CurlPtr<CURL> curl(curl_easy_init());
+  if (!curl) {
+    outcome.code = CURLE_FAILED_INIT;
+    outcome.detail = curl_easy_strerror(outcome.code);
+    return outcome;
+  }
+  CURL* const c = curl.get();
+  char error[CURL_ERROR_SIZE] = "";
+  const std::string url = Url(mail.settings, attempt.transport);
+  const std::string from = "<" + mail.settings.sender + ">";
+  const std::string to = "<" + mail.settings.recipient + ">";
+  CurlPtr<curl_slist> recipients;
+  CurlPtr<curl_slist> headers;
+  CurlPtr<curl_slist> reportType;
+  bool listed = Append(recipients, to) && Append(reportType, "Content-Type: text/plain; charset=windows-1252");
+  for (const std::string& header :
+       {"Date: " + MailDate(), "From: " + from, "To: " + to, std::string("Subject: ") + kSubject}) {
+    listed = listed && Append(headers, header);
+  }
+  if (!listed) {
+    outcome.code = CURLE_OUT_OF_MEMORY;
+    outcome.detail = curl_easy_strerror(outcome.code);
+    return outcome;
+  }
+
+  // The body and the attachments; libcurl builds the multipart message and its base64.
+  CurlPtr<curl_mime> message(curl_mime_init(c));
+  curl_mimepart* part = curl_mime_addpart(message.get());
+  curl_mime_data(part, kBody, CURL_ZERO_TERMINATED);
+  curl_mime_type(part, "text/plain; charset=us-ascii");
+  curl_mime_encoder(part, "7bit");
+  part = curl_mime_addpart(message.get());
+  curl_mime_data(part, mail.reportFile.data(), mail.reportFile.size());
+  curl_mime_filename(part, kReportFileName);
+  // As a header of its own: libcurl leaves a text/plain type out of mail parts, and the
+  // report is not ASCII.
+  curl_mime_headers(part, reportType.release(), 1);
+  curl_mime_encoder(part, "base64");
+  if (!mail.screenshotPng.empty()) {
+    part = curl_mime_addpart(message.get());
+    curl_mime_data(part, mail.screenshotPng.data(), mail.screenshotPng.size());
+    curl_mime_filename(part, "screenshot.png");
+    curl_mime_type(part, "image/png");
+    curl_mime_encoder(part, "base64");
+  }
+
+  curl_blob roots = {const_cast<char*>(mail.roots.data()), mail.roots.size(), CURL_BLOB_NOCOPY};
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, kTimeoutMs / 1000);
+  // A server that stops taking the message for this long is given up, as one that stops
+  // answering is.
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
+  curl_easy_setopt(c, CURLOPT_USE_SSL,
+                   static_cast<long>(attempt.transport == MailTransport::Plain ? CURLUSESSL_NONE : CURLUSESSL_ALL));
+  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &roots);
+  // Revocation is not asked for: SChannel does not ask by default, and a crash report
+  // should not wait for a revocation server.
+  curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_REVOKE));
+  if (attempt.signIn) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, mail.settings.account.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, mail.password.c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_MIMEPOST, message.get());
+  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, KeepReplies);
+  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &outcome.replies);
+
+  outcome.code = curl_easy_perform(c);
+  outcome.detail = error[0] != '\0' ? error : curl_easy_strerror(outcome.code);
+  return outcome;
+}
+
+std::string Describe(const MailSettings& settings, const Outcome& outcome) {
+  switch (outcome.code) {
+    case CURLE_OK:
+      return std::string();
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "the SMTP server " + settings.server + " was not found";
+    case CURLE_COULDNT_CONNECT:
+      return "no connection to " + settings.server + " port " + std::to_string(settings.port);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+      return std::string(kHandshakeFailed) + " (" + outcome.detail + ")";
+    case CURLE_LOGIN_DENIED:
+      return "the SMTP server refused the sign-in (" + outcome.detail + ")";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "the SMTP server did not answer in time (" + outcome.detail + ")";
+    default:
+      return "the SMTP server did not take the mail (" + outcome.detail + ")";
+  }
+}
+
+std::string SendWithPolicy(const Mail& mail) {
+  const MailAttempt first = FirstMailAttempt(mail.settings);
+  const Outcome tried = Send(mail, first);
+  // No STARTTLS offered, STARTTLS refused, or EHLO refused (a server that only knows HELO
+  // knows no STARTTLS either). A failed handshake is a different code and ends here.
+  const bool noStartTls = first.transport == MailTransport::StartTls &&
+                          (tried.code == CURLE_USE_SSL_FAILED || tried.code == CURLE_REMOTE_ACCESS_DENIED);
+  if (!noStartTls) return Describe(mail.settings, tried);
+  const auto second = AttemptWithoutStartTls(mail.settings, OffersPlainOrLoginAuth(tried.replies));
+  if (!second) return "the SMTP server offers no STARTTLS, so the password was not sent (AllowPlainAuth is not set)";
+  return Describe(mail.settings, Send(mail, *second));
+}
+
 }  // namespace
 
 std::string SendCrashMail(const MailSettings& settings, const std::string& reportFile, const std::string& screenshotPng) {
-  MailMessage message;
-  message.from = settings.sender;
-  message.to = settings.recipient;
-  message.subject = kSubject;
-  message.body = kBody;
-  message.date = MailDate();
-  char boundary[48];
-  std::snprintf(boundary, sizeof boundary, "=_kestrin_%08lx%08lx", static_cast<unsigned long>(GetTickCount()),
-                static_cast<unsigned long>(GetCurrentProcessId()));
-  message.boundary = boundary;
-  message.attachments.push_back({kReportFileName, "text/plain; charset=windows-1252", reportFile});
-  if (!screenshotPng.empty()) message.attachments.push_back({"screenshot.png", "image/png", screenshotPng});
-
-  SmtpJob job;
-  job.heloName = MachineName();
-  job.from = settings.sender;
-  job.to = settings.recipient;
-  job.account = settings.account;
-  job.allowPlainAuth = settings.allowPlainAuth;
-  job.message = ComposeMail(message);
   auto password = UnprotectSecret(settings.protectedPassword);
   if (!password) return "the mail password could not be unprotected for this Windows account";
-  job.password = *password;
-  WipeSecret(*password);
-
-  WSADATA winsock;
-  if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
-    WipeSecret(job.password);
-    return "Windows Sockets are not available";
-  }
+  // Once per process: the reporter mails at most once at a time, and the global state is
+  // left for the process's end, as libcurl's cleanup must not run while another thread
+  // might still use it.
+  static const CURLcode ready = curl_global_init(CURL_GLOBAL_WIN32 | CURL_GLOBAL_SSL);
   std::string result;
-  {
-    Connection connection;
-    result = connection.Open(settings.server, settings.port);
-    if (result.empty()) {
-      const SmtpChannel channel{[&connection](const std::string& bytes) { return connection.Send(bytes); },
-                                [&connection](std::string& line) { return connection.ReadLine(line); },
-                                [&connection]() { return connection.StartTls(); }};
-      result = RunSmtpSession(channel, job);
-    }
+  if (ready != CURLE_OK) {
+    result = "the mail library could not start";
+  } else {
+    const std::string roots = TrustedRootsPem();
+    result = SendWithPolicy(Mail{settings, *password, reportFile, screenshotPng, roots});
   }
-  WipeSecret(job.password);
-  WSACleanup();
+  WipeSecret(*password);
   return result;
 }
 

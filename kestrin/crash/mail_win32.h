@@ -1,4 +1,4 @@
-// Sending the crash mail over Winsock.
+// Sending the crash mail through libcurl, under the TLS policy of crash/mail_policy.h.
 #pragma once
 #include <string>
 

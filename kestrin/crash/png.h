@@ -1,5 +1,5 @@
-// A small PNG writer for the crash mail's screenshot: 8 bits a pixel, indexed colour
-// with a fixed palette of 256 colours (3 bits red, 3 green, 2 blue), deflate via zlib.
+// The crash mail's screenshot as PNG: 8 bits a pixel, indexed colour with a fixed palette
+// of 256 colours (3 bits red, 3 green, 2 blue), written by libpng.
 #pragma once
 #include <array>
 #include <cstddef>

@@ -1,12 +1,13 @@
 // kestrin-mailsetup: writes the crash mail settings beside Kestrin, once per workstation.
 //   kestrin-mailsetup --recipient ADDRESS --server HOST --account NAME
-//                     [--port N] [--sender ADDRESS] [--machine] [--allow-plain-auth]
+//                     [--port N] [--sender ADDRESS] [--machine] [--allow-plain-auth] [--implicit-tls]
 //                     [--file PATH]
 // The password is read from standard input (typed without echo at a console) and stored
 // only in the form the Windows Data Protection API gives: for the Windows account that
 // runs this command, or with --machine for every account of this computer. It is never
 // printed. --allow-plain-auth lets Kestrin sign in to a server that offers no STARTTLS
-// (AllowPlainAuth=1); without it that setting is removed.
+// (AllowPlainAuth=1); without it that setting is removed. --implicit-tls is for a server that
+// speaks TLS from the first byte (SMTPS; ImplicitTls=1, port 465 unless --port says otherwise).
 #include <windows.h>
 
 #include <cstdio>
@@ -24,7 +25,7 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: kestrin-mailsetup --recipient ADDRESS --server HOST --account NAME\n"
-      "                         [--port N] [--sender ADDRESS] [--machine] [--allow-plain-auth]\n"
+      "                         [--port N] [--sender ADDRESS] [--machine] [--allow-plain-auth] [--implicit-tls]\n"
       "                         [--file PATH]\n"
       "The mail password is read from standard input.\n",
       stderr);
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   std::string file = kestrin::ProgramFolder() + kestrin::crash::kMailSettingsFileName;
   bool machine = false;
   bool allowPlainAuth = false;
+  bool implicitTls = false;
+  bool portGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--machine") {
@@ -76,17 +79,22 @@ int main(int argc, char** argv) {
       allowPlainAuth = true;
       continue;
     }
+    if (option == "--implicit-tls") {
+      implicitTls = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (option == "--recipient") recipient = value;
     else if (option == "--server") server = value;
     else if (option == "--account") account = value;
     else if (option == "--sender") sender = value;
-    else if (option == "--port") port = value;
+    else if (option == "--port") port = value, portGiven = true;
     else if (option == "--file") file = value;
     else return Usage();
   }
   if (recipient.empty() || server.empty() || account.empty()) return Usage();
+  if (implicitTls && !portGiven) port = std::to_string(kestrin::crash::kSmtpsPort);
 
   std::string password = ReadPassword();
   if (password.empty()) {
@@ -104,7 +112,8 @@ int main(int argc, char** argv) {
                        Write(file, "Port", port) && Write(file, "Account", account) &&
                        Write(file, "Sender", sender) &&
                        Write(file, "Password", kestrin::crash::kProtectedPrefix + kestrin::crash::HexEncode(*blob)) &&
-                       (allowPlainAuth ? Write(file, "AllowPlainAuth", "1") : Remove(file, "AllowPlainAuth"));
+                       (allowPlainAuth ? Write(file, "AllowPlainAuth", "1") : Remove(file, "AllowPlainAuth")) &&
+                       (implicitTls ? Write(file, "ImplicitTls", "1") : Remove(file, "ImplicitTls"));
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
   if (!written) {
     std::fprintf(stderr, "kestrin-mailsetup: cannot write %s\n", file.c_str());

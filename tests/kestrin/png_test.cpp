@@ -1,13 +1,11 @@
-// The screenshot's PNG writer, read back with zlib (both builds) and with libpng where
-// the build has it.
+// The screenshot's PNG, read back chunk by chunk with zlib alone and with libpng's reader.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
-#include "crash/png.h"
+#include <cstdlib>
 
-#ifdef KESTRIN_TEST_WITH_LIBPNG
-#include <png.h>
-#endif
+#include "crash/png.h"
 
 namespace kestrin::crash {
 namespace {
@@ -45,29 +43,57 @@ std::vector<std::uint8_t> Gradient(std::uint32_t width, std::uint32_t height) {
   return indices;
 }
 
+// Undoes a row's filter (PNG's five, one byte a pixel) against the row above.
+void Unfilter(std::uint8_t type, std::string& row, const std::string& above) {
+  for (std::size_t x = 0; x < row.size(); ++x) {
+    const int a = x > 0 ? static_cast<unsigned char>(row[x - 1]) : 0;
+    const int b = static_cast<unsigned char>(above[x]);
+    const int c = x > 0 ? static_cast<unsigned char>(above[x - 1]) : 0;
+    int add = 0;
+    if (type == 1) add = a;
+    if (type == 2) add = b;
+    if (type == 3) add = (a + b) / 2;
+    if (type == 4) {
+      const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    }
+    row[x] = static_cast<char>(static_cast<unsigned char>(row[x]) + add);
+  }
+}
+
 TEST(Png, IndexedImageWithItsPaletteAndRows) {
   const std::uint32_t width = 37, height = 5;
   const auto indices = Gradient(width, height);
   const std::string png = EncodePalettePng(width, height, Palette332(), indices);
   const auto chunks = Chunks(png);
-  ASSERT_EQ(chunks.size(), 4u);
-  EXPECT_EQ(chunks[0].type, "IHDR");
-  EXPECT_EQ(chunks[0].data, std::string("\0\0\0\x25\0\0\0\x05\x08\x03\0\0\0", 13));
-  EXPECT_EQ(chunks[1].type, "PLTE");
-  EXPECT_EQ(chunks[1].data.size(), 768u);
-  EXPECT_EQ(chunks[2].type, "IDAT");
-  EXPECT_EQ(chunks[3].type, "IEND");
+  ASSERT_GE(chunks.size(), 4u);
+  EXPECT_EQ(chunks.front().type, "IHDR");
+  // 37 x 5, 8 bits, indexed colour, deflate, no interlace.
+  EXPECT_EQ(chunks.front().data, std::string("\0\0\0\x25\0\0\0\x05\x08\x03\0\0\0", 13));
+  EXPECT_EQ(chunks.back().type, "IEND");
+  std::string palette;
+  std::string packed;
+  for (const Chunk& chunk : chunks) {
+    if (chunk.type == "PLTE") palette += chunk.data;
+    if (chunk.type == "IDAT") packed += chunk.data;
+  }
+  const Palette expected = Palette332();
+  EXPECT_EQ(palette, std::string(reinterpret_cast<const char*>(expected.data()), expected.size()));
 
   std::string raw((width + 1) * height, '\0');
   uLongf rawSize = static_cast<uLongf>(raw.size());
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&raw[0]), &rawSize,
-                       reinterpret_cast<const Bytef*>(chunks[2].data.data()), static_cast<uLong>(chunks[2].data.size())),
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&raw[0]), &rawSize, reinterpret_cast<const Bytef*>(packed.data()),
+                       static_cast<uLong>(packed.size())),
             Z_OK);
   ASSERT_EQ(rawSize, raw.size());
+  std::string above(width, '\0');
   for (std::uint32_t y = 0; y < height; ++y) {
-    EXPECT_EQ(raw[y * (width + 1)], '\0') << "filter of row " << y;
-    EXPECT_EQ(raw.substr(y * (width + 1) + 1, width),
-              std::string(reinterpret_cast<const char*>(indices.data()) + y * width, width));
+    const auto filter = static_cast<std::uint8_t>(raw[y * (width + 1)]);
+    ASSERT_LE(filter, 4) << "filter of row " << y;
+    std::string row = raw.substr(y * (width + 1) + 1, width);
+    Unfilter(filter, row, above);
+    EXPECT_EQ(row, std::string(reinterpret_cast<const char*>(indices.data()) + y * width, width)) << "row " << y;
+    above = row;
   }
 }
 
@@ -94,7 +120,6 @@ TEST(Png, QuantizesToTheNearestPaletteLevels) {
   }
 }
 
-#ifdef KESTRIN_TEST_WITH_LIBPNG
 TEST(Png, LibpngReadsTheColours) {
   const std::uint32_t width = 64, height = 9;
   const auto indices = Gradient(width, height);
@@ -113,7 +138,6 @@ TEST(Png, LibpngReadsTheColours) {
     for (std::size_t c = 0; c < 3; ++c) ASSERT_EQ(rgb[i * 3 + c], palette[indices[i] * 3u + c]) << i;
   }
 }
-#endif
 
 }  // namespace
 }  // namespace kestrin::crash

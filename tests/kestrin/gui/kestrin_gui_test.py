@@ -12,7 +12,11 @@ Scenarios:
                        not again when the same error comes back
     crash-mail-tls     the crash mail through STARTTLS to a server whose certificate the
                        prefix trusts; nothing sent to one it does not trust, nor the password
-                       to one without STARTTLS
+                       to one without STARTTLS; a relay without STARTTLS or sign-in gets the
+                       mail without the password
+    crash-mail-smtps   the crash mail to a server that speaks only TLS from the first byte
+                       (SMTPS), set up with --implicit-tls; nothing sent to one whose
+                       certificate the prefix does not trust
     probe              C++ exception twice and an access violation in a window procedure
     unattended         /silencioso writes what the dialog writes for the same values; usage
                        errors write nothing; a file or folder that refuses gives 3 and says which;
@@ -62,14 +66,16 @@ def crash_dialog(program, name, timeout=60):
     return program.window(name, timeout)
 
 
-def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True, server="127.0.0.1", env=None):
+def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True, server="127.0.0.1", env=None,
+                implicit_tls=False):
     """Runs kestrin-mailsetup from the program folder, as docs/kestrin.md tells installers.
 
     The local sink offers no STARTTLS, so signing in to it needs the explicit
     AllowPlainAuth=1 (--allow-plain-auth) that an installation on a trusted network sets."""
     setup = Program(MAILSETUP, folder,
                     ["--recipient", "it@city.example", "--server", server, "--port", str(sink_port),
-                     "--account", ACCOUNT] + (["--allow-plain-auth"] if allow_plain_auth else []),
+                     "--account", ACCOUNT] + (["--allow-plain-auth"] if allow_plain_auth else []) +
+                    (["--implicit-tls"] if implicit_tls else []),
                     stdin=(password + "\n").encode(), env=env)
     status = setup.wait_exit(60)
     output = setup.output
@@ -79,6 +85,7 @@ def set_up_mail(folder, sink_port, password=PASSWORD, allow_plain_auth=True, ser
           "the password is readable in the settings or the tool's output")
     check(b"Password=dpapi:" in settings, "no protected password in the settings: %r" % settings)
     check((b"AllowPlainAuth=1" in settings) == allow_plain_auth, "AllowPlainAuth in the settings: %r" % settings)
+    check((b"ImplicitTls=1" in settings) == implicit_tls, "ImplicitTls in the settings: %r" % settings)
 
 
 def attachments(mail):
@@ -107,8 +114,16 @@ def check_crash_mail(sink, failure_text):
     body = mail.get_body(("plain",))
     check(body is not None and body.get_content().strip() == "please find the bug report attached",
           "body %r" % (body.get_content() if body else None))
+    check([a.addr_spec for a in mail["From"].addresses] == [ACCOUNT], "From %r" % mail["From"])
+    check([a.addr_spec for a in mail["To"].addresses] == ["it@city.example"], "To %r" % mail["To"])
+    check(mail["Date"] is not None and mail["Date"].datetime is not None, "Date %r" % mail["Date"])
+    check(mail.get_content_type() == "multipart/mixed", "message type %r" % mail.get_content_type())
     files = attachments(mail)
     check(sorted(files) == ["bugreport.txt", "screenshot.png"], "attachments %r" % sorted(files))
+    types = {part.get_filename(): (part.get_content_type(), part.get_content_charset())
+             for part in mail.iter_attachments()}
+    check(types == {"bugreport.txt": ("text/plain", "windows-1252"), "screenshot.png": ("image/png", None)},
+          "attachment types %r" % types)
     report = files["bugreport.txt"].decode("cp1252")
     for expected in (failure_text, "version           : 1.1.0", "stack trace:", "kestrin.exe+0x"):
         check(expected in report, "the mailed report lacks %r:\n%s" % (expected, report))
@@ -389,6 +404,54 @@ def scenario_crash_mail_tls():
                 report = os.path.join(folder, "bugreport.txt")
                 check(os.path.exists(report) and failure in read(report).decode("cp1252"),
                       "%s: the report did not stay on disk" % what)
+
+        # A relay that offers neither STARTTLS nor a sign-in gets the mail in the clear, and
+        # no password (AllowPlainAuth not set).
+        with Sink("127.0.0.1", ACCOUNT, PASSWORD, offers_auth=False) as sink:
+            folder = program_folder(KESTRIN, MAILSETUP)
+            set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost")
+            program, dialog, failure = fail_with_mail(folder, "srv12")
+            continue_after_mail(sink, folder, program, dialog, "the crash mail to a relay")
+            check(len(sink.messages) == 1 and not sink.sign_ins and sink.in_tls == [False],
+                  "relay: mails %d, sign-ins %d, in TLS %r" % (len(sink.messages), len(sink.sign_ins), sink.in_tls))
+            files = attachments(sink.messages[0][1])
+            check(failure in files.get("bugreport.txt", b"").decode("cp1252"), "relay: the report was not mailed")
+    finally:
+        trust_root("remove", trusted_ca)
+
+
+def scenario_crash_mail_smtps():
+    from sink import Sink
+    if shutil.which("openssl") is None:
+        raise Skipped("openssl is not installed")
+    work = program_folder(TRUST_ROOT)
+    trusted_ca, trusted = make_authority(work, "trusted")
+    _, untrusted = make_authority(work, "untrusted")
+    trust_root("add", trusted_ca)
+    try:
+        with Sink("127.0.0.1", ACCOUNT, PASSWORD, trusted, implicit_tls=True) as sink:
+            folder = program_folder(KESTRIN, MAILSETUP)
+            set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost", implicit_tls=True)
+            program, dialog, failure = fail_with_mail(folder, "srv10")
+            continue_after_mail(sink, folder, program, dialog, "the crash mail through SMTPS")
+            check_crash_mail(sink, failure)
+            check(sink.in_tls == [True, True], "sign-in and mail inside TLS: %r" % sink.in_tls)
+
+        # Not even AllowPlainAuth lets a refused certificate fall back to anything.
+        with Sink("127.0.0.1", ACCOUNT, PASSWORD, untrusted, implicit_tls=True) as sink:
+            folder = program_folder(KESTRIN, MAILSETUP)
+            set_up_mail(folder, sink.port, allow_plain_auth=True, server="localhost", implicit_tls=True)
+            program, dialog, failure = fail_with_mail(folder, "srv11")
+            time.sleep(2)
+            focus(dialog)
+            key("Return")
+            check(program.wait_exit(90) == 0, "kestrin did not end cleanly after the report (untrusted SMTPS)")
+            check(not sink.ehlos and not sink.sign_ins and not sink.messages,
+                  "untrusted SMTPS: EHLOs %d, sign-ins %d, mails %d" %
+                  (len(sink.ehlos), len(sink.sign_ins), len(sink.messages)))
+            report = os.path.join(folder, "bugreport.txt")
+            check(os.path.exists(report) and failure in read(report).decode("cp1252"),
+                  "untrusted SMTPS: the report did not stay on disk")
     finally:
         trust_root("remove", trusted_ca)
 
@@ -640,6 +703,7 @@ SCENARIOS = {
     "locked-config": scenario_locked_config,
     "crash-mail": scenario_crash_mail,
     "crash-mail-tls": scenario_crash_mail_tls,
+    "crash-mail-smtps": scenario_crash_mail_smtps,
     "probe": scenario_probe,
     "unattended": scenario_unattended,
     "planted-dlls": scenario_planted_dlls,
