@@ -39,6 +39,14 @@ const Command kCommands[] = {
     {"qrfile", 2, RunQrFile, "velpra qrfile PATH TEXT",
      "Writes TEXT as a QR Code into the BMP file PATH (GerarQRCodeArquivo); no printer needed.\n"
      "Exit code: 0 written, 7 the file could not be written.\n"},
+    {"preview", 2, RunPreview, "velpra preview [--tags|--codes|--raw] [--width 576|384] FILE OUT.png",
+     "Draws the receipt the library would print for FILE into OUT.png, with no port and no\n"
+     "printer: FILE is tag markup as ImprimeTextoTag takes it (--tags, the default), text with\n"
+     "attribute codes as ImprimeTexto takes it (--codes), or bytes as ComandoTX sends them\n"
+     "(--raw). Each cut starts another picture: OUT-2.png, OUT-3.png... --width 576 (80 mm,\n"
+     "the default) or 384 (58 mm).\n"
+     "Exit code: 0 drawn, 3 FILE unreadable, 6 the library refused the text (what it sent is\n"
+     "still drawn) or nothing to draw, 7 OUT.png not writable.\n"},
     {"replay", 2, RunReplay, "velpra replay [--from HH:MM] [--to HH:MM] [--width 576|384] LOG OUTDIR",
      "Redraws the print jobs of a day log (tvlog_DD.txt, or the archive tvlog_DD.zip) into\n"
      "OUTDIR: for each job HH-MM-SS.png (the paper), .json (its events) and .bin (its bytes),\n"
@@ -82,6 +90,7 @@ int Main(int argc, char** argv) {
     }
     Invocation inv;
     inv.command = name;
+    bool previewInputGiven = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& target) {
@@ -110,11 +119,19 @@ int Main(int argc, char** argv) {
             inv.baud = static_cast<int>(baud);
         } else if (name == "replay" && (a == "--from" || a == "--to")) {
             if (!value(a == "--from" ? inv.from : inv.to)) return kUsage;
-        } else if (name == "replay" && a == "--width") {
+        } else if (name == "preview" && (a == "--tags" || a == "--codes" || a == "--raw")) {
+            if (previewInputGiven) {
+                std::fprintf(stderr, "velpra preview: give one of --tags, --codes and --raw\n");
+                return kUsage;
+            }
+            previewInputGiven = true;
+            inv.preview = a == "--tags" ? PreviewInput::Tags : a == "--codes" ? PreviewInput::Codes : PreviewInput::Raw;
+        } else if ((name == "replay" || name == "preview") && a == "--width") {
             std::string w;
             if (!value(w)) return kUsage;
             if (w != "576" && w != "384") {
-                std::fprintf(stderr, "velpra replay: --width takes 576 (80 mm) or 384 (58 mm), not '%s'\n", w.c_str());
+                std::fprintf(stderr, "velpra %s: --width takes 576 (80 mm) or 384 (58 mm), not '%s'\n", name.c_str(),
+                             w.c_str());
                 return kUsage;
             }
             inv.width = std::stoi(w);
