@@ -4,7 +4,7 @@ be the very picture the virtual printer draws when the library prints the same t
 
 Run by CTest for each build: natively, and for the Windows build with velpra.exe under Wine
 (the virtual printer and the symbol decoders are always Linux programs). The printer listens
-on 127.16.NET.x, NET being 1 for the native run and 2 for the Wine run, so both run at once.
+on 127.18.NET.x, NET being 1 for the native run, 2 for the 32-bit and 3 for the 64-bit Wine run.
 Writes a GoogleTest-style summary to --results for the test counts of ./run.
 """
 import argparse
@@ -46,7 +46,7 @@ class PreviewTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="velpra-preview-")
         PreviewTest.host_number += 1
-        self.host = "127.16.%d.%d" % (ARGS.net, PreviewTest.host_number)
+        self.host = "127.18.%d.%d" % (ARGS.net, PreviewTest.host_number)
         self.printers = []
 
     def tearDown(self):
