@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <unistd.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,7 +96,11 @@ std::uint64_t WriteDay(const std::string& path, std::uint64_t trafficBytes, int&
 
 int main(int argc, char** argv) {
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 50.0;
-    const std::string path = "/tmp/velpra-replay-bench-" + std::to_string(::getpid()) + ".txt";
+    // The system's temporary folder, so that the Windows build run under Wine writes there too.
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("velpra-replay-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt"))
+            .string();
     int receipts = 0;
     const std::uint64_t traffic = WriteDay(path, static_cast<std::uint64_t>(megabytes * 1e6), receipts);
     if (traffic == 0) {

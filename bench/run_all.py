@@ -87,6 +87,22 @@ if out:
                      "%.1f x" % (whole / read), "none set for the ratio", "-"))
     if rate is not None:
         row("replay parsing and decoding", "%.1f MB/s" % rate, "none in the run", "-", "50 MB/s (absolute)", rate >= 50)
+# The same benchmark built for Windows, under Wine, right after the native one; each Windows
+# build whose replay_bench.exe has been built takes part (./run build). Wine's start is outside the timed part.
+native_rate = find(r"whole replay:\s+[\d.]+ s\s+([\d.]+) MB/s", out)
+for preset, bits in (("windows64", 64), ("windows", 32)):
+    tree = os.path.join(os.path.dirname(build), preset)
+    exe = os.path.join(tree, "tools", "cli", "replay_bench.exe")
+    if not os.path.exists(exe):
+        continue
+    # From inside the build tree, whose own Wine prefix wine-run.sh takes.
+    win = run("replay_windows%d" % bits, ["sh", "-c", 'cd "$0" && exec "$1" "$2" 20', tree,
+                                          os.path.join(root, "cmake", "wine-run.sh"), exe])
+    rate = find(r"whole replay:\s+[\d.]+ s\s+([\d.]+) MB/s", win)
+    if rate and native_rate:
+        rows.append(("day log replay, %d-bit velpra.exe under Wine" % bits, "%.1f MB/s" % rate,
+                     "Linux build %.1f MB/s" % native_rate, "%.2f x" % (rate / native_rate),
+                     "none set (Wine and the emulator weigh in)", "-"))
 
 # The printer commands: the caller's processor time against the time the bytes take on a
 # 115,200 bit/s line, and a silent printer's status wait against its processor time.

@@ -1,9 +1,12 @@
-# The Windows build's ZIP writer (libzip) and QR Code encoder (libqrencode). Debian packages
-# neither for MinGW, so both are cross-built here, as static libraries, from the original
+# The Windows build's ZIP writer (libzip), QR Code encoder (libqrencode) and what the virtual
+# printer's drawing core needs for velpra.exe replay: FreeType (the bitmap fonts), libpng (the
+# pictures written) and zint (bar codes, PDF417). Debian packages none of them for MinGW, so
+# they are cross-built here, as static libraries, from the original
 # tarballs of their Debian source packages: fetched with apt-get into the build tree and
 # checked against the package index's sha256 by debian-source.sh. zlib for MinGW is packaged
-# (libz-mingw-w64-dev). The targets velpra_dep_zip and velpra_dep_qrencode carry each library
-# with its include folder, definitions and own dependencies.
+# (libz-mingw-w64-dev). The targets velpra_dep_zip, velpra_dep_qrencode, velpra_dep_freetype,
+# velpra_dep_png and velpra_dep_zint carry each library with its include folder, definitions
+# and own dependencies, and each can be linked on its own.
 #
 # The native build uses the -dev packages instead (see velpra/log and velpra/qrfile).
 if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING)
@@ -45,7 +48,14 @@ set(velpra_dep_args
 
 # One library from Debian source: velpra_debian_dependency(TARGET PACKAGE LIBRARY ... ARGS ...)
 function(velpra_debian_dependency target package library)
-  cmake_parse_arguments(D "" "" "ARGS;DEFINITIONS;LINK" ${ARGN})
+  cmake_parse_arguments(D "" "" "ARGS;DEFINITIONS;LINK;PATCH_COMMAND;BUILD_COMMAND;INSTALL_COMMAND" ${ARGN})
+  # Steps a package replaces with its own (e.g. building one target of several).
+  set(steps)
+  foreach(step PATCH_COMMAND BUILD_COMMAND INSTALL_COMMAND)
+    if(D_${step})
+      list(APPEND steps ${step} ${D_${step}})
+    endif()
+  endforeach()
   velpra_debian_tarball(${package} tarball sha256)
   set(prefix ${VELPRA_DEPS_PREFIX}/${package})
   set(archive ${prefix}/lib/${CMAKE_STATIC_LIBRARY_PREFIX}${library}${CMAKE_STATIC_LIBRARY_SUFFIX})
@@ -56,6 +66,7 @@ function(velpra_debian_dependency target package library)
     PREFIX ${CMAKE_BINARY_DIR}/deps-build/${package}
     INSTALL_DIR ${prefix}
     CMAKE_ARGS ${velpra_dep_args} ${D_ARGS}
+    ${steps}
     BUILD_BYPRODUCTS ${archive}
     LOG_DOWNLOAD TRUE LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_INSTALL TRUE LOG_OUTPUT_ON_FAILURE TRUE)
   # The include folder must exist when the build files are generated.
@@ -82,3 +93,33 @@ velpra_debian_dependency(velpra_dep_zip libzip zip
 # calling thread that an unload of velpra.dll does not give back.
 velpra_debian_dependency(velpra_dep_qrencode qrencode qrencode
   ARGS -DWITH_TOOLS=OFF -DWITH_TESTS=OFF -DWITHOUT_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON)
+
+# FreeType reads only the three gzip-compressed PCF bitmap faces of the virtual printer, so its
+# module list is cut down to the PCF driver (a bitmap face needs no rasteriser) and every
+# optional library but zlib is left out.
+velpra_debian_dependency(velpra_dep_freetype freetype freetype
+  ARGS
+    -DZLIB_LIBRARY=${VELPRA_MINGW_ZLIB} -DZLIB_INCLUDE_DIR=${VELPRA_MINGW_ZLIB_INCLUDE}
+    -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON
+    -DFT_DISABLE_BROTLI=ON
+  PATCH_COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/cmake/freetype-modules.h
+                <SOURCE_DIR>/include/freetype/config/ftmodule.h
+  LINK ${VELPRA_MINGW_ZLIB})
+file(MAKE_DIRECTORY ${VELPRA_DEPS_PREFIX}/freetype/include/freetype2)
+target_include_directories(velpra_dep_freetype SYSTEM INTERFACE ${VELPRA_DEPS_PREFIX}/freetype/include/freetype2)
+
+velpra_debian_dependency(velpra_dep_png libpng1.6 png16
+  ARGS
+    -DZLIB_LIBRARY=${VELPRA_MINGW_ZLIB} -DZLIB_INCLUDE_DIR=${VELPRA_MINGW_ZLIB_INCLUDE}
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+    -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF
+  LINK ${VELPRA_MINGW_ZLIB})
+
+# Only the encoder is used (the module rows it returns); zint's own build always adds a DLL
+# and its command-line program, so only the static library is built and copied out.
+velpra_debian_dependency(velpra_dep_zint zint zint-static
+  ARGS -DZINT_STATIC=ON -DZINT_USE_PNG=OFF -DZINT_USE_QT=OFF
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zint-static
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory <INSTALL_DIR>/lib
+          COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/backend/libzint-static.a <INSTALL_DIR>/lib/
+          COMMAND ${CMAKE_COMMAND} -E copy <SOURCE_DIR>/backend/zint.h <INSTALL_DIR>/include/)

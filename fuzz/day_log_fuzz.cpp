@@ -50,6 +50,18 @@ Found Read(const std::uint8_t* data, std::size_t size, Cut cut) {
   sink.problem = [&](std::uint64_t line, const std::string& why) {
     found.events.push_back("problem " + std::to_string(line) + " " + why);
   };
+  sink.call = [&](const velpra::replay::LogPlace& at, const std::string& name) {
+    found.events.push_back(place("call", at) + " " + name);
+  };
+  sink.arguments = [&](const velpra::replay::LogPlace& at, const std::string& text) {
+    if (text.size() > velpra::replay::kMaxArgumentText) Fail("an argument line past its bound");
+    found.events.push_back(place("arguments", at) + " " + text);
+  };
+  sink.result = [&](const velpra::replay::LogPlace& at, const std::string& value) {
+    found.events.push_back(place("result", at) + " " + value);
+  };
+  sink.logSwitched = [&](const velpra::replay::LogPlace& at) { found.events.push_back(place("log on", at)); };
+  sink.timeout = [&](const velpra::replay::LogPlace& at) { found.events.push_back(place("timeout", at)); };
   velpra::replay::DayLogReader reader(sink);
   // Each piece is handed over in a heap block of exactly its size, so a read past it shows.
   // A block is reused while the size stays the same: a fresh one per byte (and a table of

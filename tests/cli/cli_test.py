@@ -10,6 +10,7 @@ import argparse
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -231,8 +232,10 @@ class CliTest(unittest.TestCase):
     def test_log_then_replay_gives_back_what_the_printer_received(self):
         p = self.printer()
         logs = os.path.join(self.folder, "logs")
+        # Both fonts (ESC M), then the test page: its bar codes (zint), QR Code, PDF417 and image.
         receipt = self.file("r.bin", b"\x1b@\x1ba\x01\x1d!\x11SHOP\n\x1d!\x00\x1ba\x00" +
-                            b"".join(b"item %d\t%d,00\n" % (i, i) for i in range(20)) + b"\x1dVA\x03tail\n")
+                            b"".join(b"item %d\t%d,00\n" % (i, i) for i in range(20)) +
+                            b"\x1bM\x01font B: a\xe7\xe3o \xe9 \xfa\n\x1bM\x00" + b"\x1dVA\x03tail\n")
         rc, out, err = self.velpra("raw", self.host, to_tool_path(receipt), "--log", to_tool_path(logs))
         self.assertEqual(rc, 0, out + err)
         rc, out, err = self.velpra("testpage", self.host, "--log", to_tool_path(logs))
@@ -241,24 +244,19 @@ class CliTest(unittest.TestCase):
         self.assertEqual(len(printed), 3)
         day = glob.glob(os.path.join(logs, "tvlog_*.txt"))
         self.assertEqual(len(day), 1, os.listdir(logs))
-        replay = [ARGS.cli]
         if ARGS.wine:
-            rc, out, err = self.velpra("replay", to_tool_path(day[0]), to_tool_path(self.folder))
-            self.assertEqual(rc, 2)
-            self.assertIn("use the Linux build", err)
-            # The Linux tool reads the day file the Windows library wrote (CR LF lines).
+            # The Windows library wrote the day file (CR LF lines) that both builds read.
             with open(day[0], "rb") as f:
                 self.assertIn(b"\r\n", f.read())
-            replay = [ARGS.native_cli]
         archive = day[0][:-4] + ".zip"
         with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
             z.write(day[0], os.path.basename(day[0]))
         for log in (day[0], archive):
             with self.subTest(log=os.path.basename(log)):
                 out_dir = os.path.join(self.folder, "replay-" + os.path.basename(log))
-                r = subprocess.run(replay + ["replay", log, out_dir], capture_output=True, text=True, timeout=60)
-                self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-                self.assertIn("3 jobs written", r.stdout)
+                rc, out, err = self.velpra("replay", to_tool_path(log), to_tool_path(out_dir))
+                self.assertEqual(rc, 0, out + err)
+                self.assertIn("3 jobs written", out)
                 replayed = sorted(glob.glob(os.path.join(out_dir, "*.bin")))
                 self.assertEqual(len(replayed), 3)
                 answered = 0
@@ -273,10 +271,59 @@ class CliTest(unittest.TestCase):
                     with open(path[:-4] + ".png", "rb") as a, open(stem + ".png", "rb") as b:
                         self.assertEqual(a.read(), b.read(), path)
                 self.assertGreater(answered, 10)  # the probes and every ready check of the test page
+                # The day report of the library's own log: a row per job, the raw run's call in
+                # the first, and as failed only the three symbologies the library does not offer.
+                with open(os.path.join(out_dir, "index.html"), encoding="utf-8") as f:
+                    page = f.read()
+                self.assertEqual(page.count('<tr class="trabalho'), 3)
+                first = page[page.index('<tr class="trabalho'):]
+                self.assertIn('data-nome="ComandoTX"', first[:first.index("</tr>")])
+                self.assertEqual(re.findall(r'<li class="chamada falha" data-nome="([^"]*)"', page),
+                                 ["ImprimeCodigoBarras" + s for s in ("ISBN", "MSI", "PLESSEY")])
+                self.assertIn('<td id="total-falhas">3</td>', page)
+                if ARGS.wine:
+                    self.assert_same_as_linux_replay(log, out_dir)
+
+    def assert_same_as_linux_replay(self, log, out_dir):
+        """velpra.exe's replay is the Linux tool's, file for file and byte for byte."""
+        linux_dir = out_dir + "-linux"
+        r = subprocess.run([ARGS.native_cli, "replay", log, linux_dir], capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        names = sorted(os.listdir(linux_dir))
+        self.assertEqual(sorted(os.listdir(out_dir)), names)
+        self.assertEqual({os.path.splitext(n)[1] for n in names}, {".bin", ".json", ".png", ".html"})
+        for name in names:
+            with open(os.path.join(out_dir, name), "rb") as a, open(os.path.join(linux_dir, name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
+
+    def test_replay_draws_with_its_built_in_fonts_or_those_of_a_named_folder(self):
+        # "Abç" in font A, then in font B (ESC M 1), then a cut.
+        job = b"Ab\xe7\n\x1bM\x01Ab\xe7\n\x1dV\x01"
+        row = " ".join("%02X" % b for b in job).ljust(49) + "".join(chr(b) if 32 <= b < 127 else "." for b in job)
+        log = "Arquivo criado em 17/12/2026 \n10:00:01  LLO\n\t000: " + row + "\n"
+        path = self.file("tvlog_17.txt", log.encode())
+        drawn = {}
+        # The installed xfonts-base files are what the program carries: the same picture.
+        for case, folder in (("built in", None), ("installed", "/usr/share/fonts/X11/misc"),
+                             ("missing", os.path.join(self.folder, "no-fonts"))):
+            env = dict(os.environ)
+            env.pop("VPRINTER_FONT_DIR", None)
+            if folder:
+                env["VPRINTER_FONT_DIR"] = to_tool_path(folder)
+            out_dir = os.path.join(self.folder, case.replace(" ", "-"))
+            rc, out, err = self.velpra("replay", to_tool_path(path), to_tool_path(out_dir), env=env)
+            self.assertEqual(rc, 0, out + err)
+            with open(os.path.join(out_dir, "10-00-01.json")) as f:
+                drawn[case] = json.load(f)["notes"]
+            with open(os.path.join(out_dir, "10-00-01.png"), "rb") as f:
+                drawn[case] = (drawn[case], f.read())
+        self.assertEqual(drawn["built in"][0], [])
+        self.assertEqual(drawn["installed"], drawn["built in"])
+        self.assertIn("cannot read the font file 12x24.pcf.gz in " + to_tool_path(os.path.join(self.folder, "no-fonts")),
+                      drawn["missing"][0])
+        self.assertNotEqual(drawn["missing"][1], drawn["built in"][1])
 
     def test_replay_of_a_damaged_log_names_the_lines_and_keeps_the_rest(self):
-        if ARGS.wine:
-            self.skipTest("replay is part of the Linux build")
         log = ("Arquivo criado em 17/12/2026 \n"
                "10:00:00  Trying Connect ETHERNET\n"
                "10:00:01  LLO\n"
@@ -288,22 +335,29 @@ class CliTest(unittest.TestCase):
                "\t000: 45 46 0A 1D 56 01                                EF..V.\n")
         path = self.file("tvlog_17.txt", log.encode())
         out_dir = os.path.join(self.folder, "out")
-        rc, out, err = self.velpra("replay", "--from", "10:00", "--to", "10:00", path, out_dir)
+        rc, out, err = self.velpra("replay", "--from", "10:00", "--to", "10:00", to_tool_path(path),
+                                   to_tool_path(out_dir))
         self.assertEqual(rc, 8, out + err)
         self.assertIn("line 5: not a line of the log", err)
         self.assertIn("line 7: damaged dump row (offset 16 where 0 was due)", err)
         self.assertEqual(sorted(os.listdir(out_dir)), ["10-00-01.bin", "10-00-01.json", "10-00-01.png",
-                                                      "10-00-03.bin", "10-00-03.json", "10-00-03.png"])
-        # On a terminal a progress bar runs up to 100 %; on a pipe (above) there is none.
+                                                      "10-00-03.bin", "10-00-03.json", "10-00-03.png",
+                                                      "index.html"])
+        self.assertIn("day report: " + os.path.join(out_dir, "index.html"), out)
+        # On a terminal a progress bar runs up to 100 %; on a pipe (above) there is none. The
+        # bar is checked natively only: under Wine, whether a terminal counts as a console is
+        # Wine's matter, not the tool's.
         self.assertNotIn("%", err)
-        tty = subprocess.run(["script", "-qec", " ".join([ARGS.cli, "replay", path, out_dir]), "/dev/null"],
-                             capture_output=True, text=True, timeout=60)
-        self.assertIn("] 100%", tty.stdout)
-        rc, out, err = self.velpra("replay", os.path.join(self.folder, "none.txt"), out_dir)
+        if not ARGS.wine:
+            tty = subprocess.run(["script", "-qec", " ".join([ARGS.cli, "replay", path, out_dir]), "/dev/null"],
+                                 capture_output=True, text=True, timeout=60)
+            self.assertIn("] 100%", tty.stdout)
+        rc, out, err = self.velpra("replay", to_tool_path(os.path.join(self.folder, "none.txt")), to_tool_path(out_dir))
         self.assertEqual(rc, 3, out + err)
-        rc, out, err = self.velpra("replay", "--from", "25:00", path, out_dir)
+        rc, out, err = self.velpra("replay", "--from", "25:00", to_tool_path(path), to_tool_path(out_dir))
         self.assertEqual(rc, 2, out + err)
-        rc, out, err = self.velpra("replay", path, os.path.join(path, "out"))  # a folder inside a file
+        # A folder inside a file.
+        rc, out, err = self.velpra("replay", to_tool_path(path), to_tool_path(os.path.join(path, "out")))
         self.assertEqual(rc, 7, out + err)
         self.assertIn("not a folder that can be written", err)
 

@@ -40,7 +40,7 @@ expected = {
     "64-bit/velpra.dll", "64-bit/velpra.def", "64-bit/velpra.lib", "64-bit/libvelpra.dll.a",
     "32-bit/velpra.exe", "64-bit/velpra.exe",
     "include/velpra.h", "kestrin.exe", "kestrin-mailsetup.exe", "pascal/Velpra.pas",
-    "examples/c/recibo.c", "LEIAME.txt",
+    "examples/c/recibo.c", "LEIAME.txt", "LICENCAS.txt",
 }
 with zipfile.ZipFile(zip_path) as z:
     names = z.namelist()
@@ -111,6 +111,21 @@ with open(os.path.join(pkg, "LEIAME.txt"), "rb") as f:
 if b"\n" in leiame.replace(b"\r\n", b"") or "@VERSION@" in leiame.decode("cp1252") \
         or version not in leiame.decode("cp1252") or "compactação" not in leiame.decode("cp1252"):
     problems.append("LEIAME.txt is not Windows-1252 text with CR LF and the version")
+
+# LICENCAS.txt: the same form, the FreeType credit its licence asks for, and the text of each
+# licence of what velpra.exe and velpra.dll carry inside.
+with open(os.path.join(pkg, "LICENCAS.txt"), "rb") as f:
+    licences = f.read()
+text = licences.decode("cp1252")
+if b"\n" in licences.replace(b"\r\n", b"") or "@VERSION@" in text or version not in text:
+    problems.append("LICENCAS.txt is not Windows-1252 text with CR LF and the version")
+for needed in ("Portions of this software are copyright (C)\r\n                               2022 The FreeType Project",
+               "The FreeType Project LICENSE", "PNG Reference Library License version 2",
+               "libzint - the open source barcode library", "GNU LESSER GENERAL PUBLIC LICENSE",
+               "Redistribution and use in source and binary forms", "Jean-loup Gailly and Mark Adler",
+               "font-misc-misc/COPYING:\r\n    \"Public domain font.  Share and enjoy.\""):
+    if needed not in text:
+        problems.append(f"LICENCAS.txt lacks {needed!r}")
 
 if problems:
     sys.exit("\n".join(problems))

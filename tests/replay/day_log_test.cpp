@@ -154,6 +154,82 @@ TEST(DayLog, AnEndlessLineIsSkippedWithoutBeingHeld) {
     EXPECT_EQ(seen.sentAt[0].line, 7u);  // line numbers still count the skipped line
 }
 
+// The call lines the report reads, with what the replay reads between them.
+TEST(DayLog, CallsTheirArgumentsAndResultsComeBackWhateverTheLineEndsAndPieces) {
+    DayLogText log;
+    log.header()
+        .entry("09:00:00", "LIB VERSION: 01 01 00")
+        .entry("09:00:00", "HLO {\"1\"}")
+        .entry("09:00:01", "HLI ImprimeTexto")
+        .entry("09:00:01", "HLI {\"two\nlines\n\tand a tab line\"}")
+        .dump("09:00:01", {0x10, 0x04, 0x02})
+        .entry("09:00:03", "ERROR_ETHERNET_TIMEOUT_ERROR")
+        .entry("09:00:03", "HLO {\"0\"}")
+        .entry("09:00:04", "HLI ConfiguraTaxaSerial")
+        .entry("09:00:04", "HLI {\"9600\"}")
+        .entry("09:00:05", "HLI FechaPorta")
+        .entry("09:00:05", "HLO odd");
+    for (const std::string end : {"\n", "\r\n"}) {
+        for (std::size_t piece : {std::size_t(0), std::size_t(1), std::size_t(5)}) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece) + (end.size() == 2 ? ", CR LF" : ", LF"));
+            std::vector<std::string> seen, problems;
+            DayLogSink sink;
+            auto at = [](const LogPlace& p) { return "@" + std::to_string(p.line) + "/" + std::to_string(p.seconds); };
+            sink.call = [&](const LogPlace& p, const std::string& name) { seen.push_back("call " + name + at(p)); };
+            sink.arguments = [&](const LogPlace& p, const std::string& t) { seen.push_back("args " + t + at(p)); };
+            sink.result = [&](const LogPlace& p, const std::string& value) { seen.push_back("result " + value + at(p)); };
+            sink.logSwitched = [&](const LogPlace& p) { seen.push_back("log on" + at(p)); };
+            sink.timeout = [&](const LogPlace& p) { seen.push_back("timeout" + at(p)); };
+            sink.sent = [&](const LogPlace& p, const std::vector<std::uint8_t>& b) {
+                seen.push_back("sent " + std::to_string(b.size()) + at(p));
+            };
+            sink.close = [&](const LogPlace& p) { seen.push_back("close" + at(p)); };
+            sink.problem = [&](std::uint64_t line, const std::string& why) {
+                problems.push_back(std::to_string(line) + ": " + why);
+            };
+            DayLogReader reader(sink);
+            const std::string text = log.text(end);
+            const std::size_t n = piece == 0 ? text.size() : piece;
+            for (std::size_t i = 0; i < text.size(); i += n) reader.feed(text.data() + i, std::min(n, text.size() - i));
+            reader.finish();
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            const std::vector<std::string> want = {
+                "log on@2/32400",
+                "result 1@3/32400",
+                "call ImprimeTexto@4/32401",
+                "args {\"two\nlines\n\tand a tab line\"}@5/32401",
+                "sent 3@8/32401",
+                "timeout@10/32403",
+                "result 0@11/32403",
+                "call ConfiguraTaxaSerial@12/32404",
+                "args {\"9600\"}@13/32404",
+                "call FechaPorta@14/32405",
+                "close@14/32405",
+                "result odd@15/32405",
+            };
+            EXPECT_EQ(seen, want);
+        }
+    }
+}
+
+TEST(DayLog, AnArgumentLineIsKeptUpToTheLibrarysLineBuffer) {
+    DayLogText log;
+    log.header().entry("09:00:00", "HLI ImprimeTextoTag").entry("09:00:00", "HLI {\"" + std::string(9000, 'a') + "\n" +
+                                                                            std::string(100, 'b') + "\"}");
+    log.entry("09:00:01", "HLO {\"1\"}");
+    std::vector<std::string> arguments;
+    DayLogSink sink;
+    sink.arguments = [&](const LogPlace&, const std::string& t) { arguments.push_back(t); };
+    sink.problem = [](std::uint64_t, const std::string&) {};
+    DayLogReader reader(sink);
+    const std::string text = log.text();
+    reader.feed(text.data(), text.size());
+    reader.finish();
+    ASSERT_EQ(arguments.size(), 1u);
+    EXPECT_EQ(arguments[0].size(), velpra::replay::kMaxArgumentText);
+    EXPECT_EQ(arguments[0].substr(0, 3), "{\"a");
+}
+
 TEST(DayLog, ClockTimes) {
     EXPECT_EQ(velpra::replay::ParseClock("00:00"), 0);
     EXPECT_EQ(velpra::replay::ParseClock("10:32"), 632);

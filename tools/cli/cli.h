@@ -12,7 +12,7 @@ enum Exit : int {
     kOk = 0,
     kUsage = 2,          // unknown command or option, missing or extra argument
     kInputFile = 3,      // the file to print or the log cannot be read
-    kNoPrinter = 4,      // the port could not be opened or nothing answered the connection
+    kNoPrinter = 4,      // the port could not be opened or nothing answered the connection; ports: none answered
     kSilentPrinter = 5,  // the port opened but the printer did not answer the status request
     kNotPrinted = 6,     // the library reported that the printer took nothing (not ready, write failed)
     kOutputFile = 7,     // the QR Code file or the replay's folder cannot be written
@@ -33,6 +33,7 @@ struct Invocation {
     int width = 576;                // replay and preview --width
     PreviewInput preview = PreviewInput::Tags;  // preview --tags, --codes, --raw
     int baud = 9600;                // --baud, for COM ports
+    std::string tcp;                // ports --tcp
 };
 
 int RunStatus(const Invocation& inv);
@@ -41,7 +42,8 @@ int RunText(const Invocation& inv);      // text with attribute codes
 int RunRaw(const Invocation& inv);       // bytes as they are
 int RunTestPage(const Invocation& inv);
 int RunQrFile(const Invocation& inv);
-int RunReplay(const Invocation& inv);    // only in the Linux build
+int RunPorts(const Invocation& inv);     // the ports present and what answers on each
+int RunReplay(const Invocation& inv);    // the jobs of a day log redrawn
 int RunPreview(const Invocation& inv);   // the receipt drawn into a PNG file, no printer
 
 // Reads a whole file (at most 64 MiB); kInputFile with a message when it cannot be read.

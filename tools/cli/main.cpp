@@ -39,6 +39,12 @@ const Command kCommands[] = {
     {"qrfile", 2, RunQrFile, "velpra qrfile PATH TEXT",
      "Writes TEXT as a QR Code into the BMP file PATH (GerarQRCodeArquivo); no printer needed.\n"
      "Exit code: 0 written, 7 the file could not be written.\n"},
+    {"ports", 0, RunPorts, "velpra ports [--tcp ADDRESS]",
+     "Lists the COM ports and USB printer devices present and what a printer on each answers to\n"
+     "the status request (ready, paper near its end, paper end, cover open, no answer); with\n"
+     "--tcp, only the network printer at ADDRESS. Sends nothing but status requests and closes\n"
+     "every port again; a port without a printer takes 1 to 2 seconds.\n"
+     "Exit code: 0 a printer answered, 4 none did.\n"},
     {"preview", 2, RunPreview, "velpra preview [--tags|--codes|--raw] [--width 576|384] FILE OUT.png",
      "Draws the receipt the library would print for FILE into OUT.png, with no port and no\n"
      "printer: FILE is tag markup as ImprimeTextoTag takes it (--tags, the default), text with\n"
@@ -50,8 +56,10 @@ const Command kCommands[] = {
     {"replay", 2, RunReplay, "velpra replay [--from HH:MM] [--to HH:MM] [--width 576|384] LOG OUTDIR",
      "Redraws the print jobs of a day log (tvlog_DD.txt, or the archive tvlog_DD.zip) into\n"
      "OUTDIR: for each job HH-MM-SS.png (the paper), .json (its events) and .bin (its bytes),\n"
-     "named by the time of the job's first line. --from and --to keep the jobs that began\n"
-     "in that window. Lines that cannot be read are reported with their number and skipped.\n"
+     "named by the time of the job's first line, and index.html: the day at a glance, each\n"
+     "job with the calls that sent it, failed calls and status replies of a printer that\n"
+     "could not print marked. --from and --to keep the jobs (and calls) that began in that\n"
+     "window. Lines that cannot be read are reported with their number and skipped.\n"
      "Exit code: 0 done, 3 LOG unreadable, 7 OUTDIR not writable, 8 the log had damaged lines.\n"},
 };
 
@@ -64,7 +72,7 @@ void PrintUsage(std::FILE* to) {
                to);
 }
 
-bool TakesPort(const Command& c) { return std::strstr(c.usage, "PORT") != nullptr; }
+bool TakesPort(const Command& c) { return std::strstr(c.usage, "PORT") != nullptr || c.run == RunPorts; }
 
 void PrintHelp(const Command& c) {
     std::printf("usage: %s [--log FOLDER]%s\n\n%s", c.usage, TakesPort(c) ? " [--baud N]" : "", c.help);
@@ -117,6 +125,8 @@ int Main(int argc, char** argv) {
                 return kUsage;
             }
             inv.baud = static_cast<int>(baud);
+        } else if (name == "ports" && a == "--tcp") {
+            if (!value(inv.tcp)) return kUsage;
         } else if (name == "replay" && (a == "--from" || a == "--to")) {
             if (!value(a == "--from" ? inv.from : inv.to)) return kUsage;
         } else if (name == "preview" && (a == "--tags" || a == "--codes" || a == "--raw")) {

@@ -8,6 +8,8 @@
 #   velpra-<version>-x86.msi, velpra-<version>-x64.msi   the Windows Installer packages
 #       (make-msi.sh): velpra.dll and velpra.exe of that bitness into APPDIR, Kestrin's two
 #       programs of that bitness into APPDIR\Setup.
+#       LICENCAS.txt gives the licences of the libraries and fonts built into velpra.dll and
+#       velpra.exe, with their texts taken from the very sources the 64-bit build compiled.
 #   velpra-<version>-windows-debug/32-bit/ and 64-bit/   the debug information of every
 #       program and DLL of the zip and the packages (NAME.debug), which they are shipped
 #       without; each shipped file names its own in a debug link, to resolve crash addresses.
@@ -41,6 +43,20 @@ files=(
   "pascal/Velpra.pas|$root/bindings/pascal/Velpra.pas"
   "examples/c/recibo.c|$root/examples/c/recibo.c"
   "LEIAME.txt|$root/tools/dist/LEIAME.txt.in"
+  "LICENCAS.txt|$stage/LICENCAS.txt"
+)
+# The licence texts appended to LICENCAS.txt, as "title|file|lines": the whole file, or the
+# lines FIRST,LAST of a source file whose opening comment holds the licence. The libraries'
+# own sources are the ones cmake/DebianSourceDeps.cmake unpacked for the 64-bit build.
+deps=$build64/deps-build
+licences=(
+  "FreeType (FreeType License, FTL)|$deps/freetype/src/velpra_dep_freetype_build/docs/FTL.TXT|"
+  "libpng|$deps/libpng1.6/src/velpra_dep_png_build/LICENSE|"
+  "zint (libzint)|$deps/zint/src/velpra_dep_zint_build/backend/zint.h|3,29"
+  "libqrencode (GNU LGPL 2.1)|$deps/qrencode/src/velpra_dep_qrencode_build/COPYING|"
+  "libzip|$deps/libzip/src/velpra_dep_zip_build/LICENSE|"
+  "zlib|/usr/x86_64-w64-mingw32/include/zlib.h|4,23"
+  "Fontes misc-fixed (xfonts-base)|/usr/share/doc/xfonts-base/copyright|"
 )
 needed=()
 for bits in 32 64; do
@@ -59,6 +75,10 @@ for bits in 32 64; do
 done
 for entry in "${files[@]}"; do
   case ${entry#*|} in "$stage"/*) ;; *) needed+=("${entry#*|}") ;; esac
+done
+for entry in "${licences[@]}"; do
+  entry=${entry#*|}
+  needed+=("${entry%|*}")
 done
 for file in "${needed[@]}"; do
   [ -f "$file" ] || { echo "make-dist: missing $file (build the windows and windows64 presets first)" >&2; exit 1; }
@@ -114,6 +134,16 @@ for bits in 32 64; do
       "$(stat -c %s "$build/$program")" "$(stat -c %s "$stage/$bits/$program")"
   done
 done
+
+# LICENCAS.txt: the list, then each text under its title.
+{
+  sed "s/@VERSION@/$version/" "$root/tools/dist/LICENCAS.txt.in"
+  for entry in "${licences[@]}"; do
+    IFS='|' read -r title file lines <<<"$entry"
+    printf '\n\n%s\n%s\n\n' "$title" "$(printf '%s' "$title" | sed 's/./-/g')"
+    if [ -n "$lines" ]; then sed -n "${lines}p" "$file"; else cat "$file"; fi
+  done
+} >"$stage/LICENCAS.txt"
 
 # The text files go out with CR LF line ends and in Windows-1252, as Notepad and the
 # Windows compilers read them on every Windows version; LEIAME.txt with the version in.

@@ -9,13 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "velpra/transport/usb_interface_class_win32.h"
 #include "velpra/transport/usb_os.h"
 
 namespace velpra::usb_os {
 namespace {
 
-// The interface class under which the driver registers its printers.
-const GUID kPrinterInterface = {0x3F6A2C91, 0x58D4, 0x4E07, {0xB2, 0xA1, 0x7C, 0x9E, 0x40, 0xD5, 0x16, 0xF8}};
 constexpr char kPathSuffix[] = "\\QZ";
 
 // Passed with every read and every write; only one of each is ever outstanding.
@@ -28,7 +27,7 @@ HDEVINFO Set(DeviceSet set) { return reinterpret_cast<HDEVINFO>(set); }
 }  // namespace
 
 DeviceSet OpenDeviceSet() {
-  const HDEVINFO set = SetupDiGetClassDevsA(&kPrinterInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  const HDEVINFO set = SetupDiGetClassDevsA(&kUsbPrinterInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   return set == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<DeviceSet>(set);
 }
 
@@ -36,7 +35,7 @@ PathOutcome DevicePath(DeviceSet set, uint32_t index, char (&path)[kPathBufferSi
   if (set == 0) return PathOutcome::End;
   SP_DEVICE_INTERFACE_DATA member{};
   member.cbSize = sizeof member;
-  if (!SetupDiEnumDeviceInterfaces(Set(set), nullptr, &kPrinterInterface, index, &member)) return PathOutcome::End;
+  if (!SetupDiEnumDeviceInterfaces(Set(set), nullptr, &kUsbPrinterInterface, index, &member)) return PathOutcome::End;
   DWORD size = 0;
   SetupDiGetDeviceInterfaceDetailA(Set(set), &member, nullptr, 0, &size, nullptr);
   if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A)) return PathOutcome::Skipped;

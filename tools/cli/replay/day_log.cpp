@@ -1,5 +1,6 @@
 #include "replay/day_log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velpra::replay {
@@ -9,6 +10,10 @@ constexpr int kRowBytes = 16;
 constexpr std::size_t kCellsWidth = 3 * kRowBytes;
 constexpr char kHeader[] = "Arquivo criado em ";
 constexpr char kMoreNotShown[] = "\t... ";
+constexpr char kCallLine[] = "HLI ";
+constexpr char kArgumentsLine[] = "HLI {";
+constexpr char kResultLine[] = "HLO ";
+constexpr char kVersionLine[] = "LIB VERSION";
 // The longest line kept: far above any entry (a caller's text of a few kilobytes).
 constexpr std::size_t kMaxLine = 16u << 20;
 
@@ -45,6 +50,18 @@ bool Is(const char* text, std::size_t size, const char* word) {
 bool StartsWith(const char* text, std::size_t size, const char* word) {
     const std::size_t n = std::strlen(word);
     return size >= n && std::memcmp(text, word, n) == 0;
+}
+
+bool EndsWith(const char* text, std::size_t size, const char* word) {
+    const std::size_t n = std::strlen(word);
+    return size >= n && std::memcmp(text + size - n, word, n) == 0;
+}
+
+// {"1"} gives 1; a line of another shape is handed over as it stands.
+std::string ResultValue(const char* text, std::size_t size) {
+    if (size >= 4 && text[0] == '{' && text[1] == '"' && text[size - 2] == '"' && text[size - 1] == '}')
+        return std::string(text + 2, size - 4);
+    return std::string(text, size);
 }
 
 char Shown(std::uint8_t b) { return (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.'; }
@@ -100,6 +117,7 @@ void DayLogReader::finish() {
         partial_.clear();
     }
     endDump();
+    endArguments();
     state_ = State::Idle;
 }
 
@@ -107,6 +125,14 @@ void DayLogReader::onLine(const char* text, std::size_t size) {
     ++line_;
     if (size > 0 && text[size - 1] == '\r') --size;  // the Windows build writes CR LF
     const bool inDump = state_ == State::Dump || state_ == State::DumpBroken;
+    if (state_ == State::Arguments && EntryTime(text, size) < 0 && !StartsWith(text, size, kHeader)) {
+        // A caller's text with line breaks: every line up to the next entry is its own.
+        if (arguments_.size() < kMaxArgumentText) {
+            arguments_ += '\n';
+            arguments_.append(text, std::min(size, kMaxArgumentText - arguments_.size()));
+        }
+        return;
+    }
     if (size > 0 && text[0] == '\t') {
         if (state_ == State::Dump) {
             onRow(text, size);
@@ -122,6 +148,7 @@ void DayLogReader::onLine(const char* text, std::size_t size) {
     }
     if (StartsWith(text, size, kHeader)) {
         endDump();
+        endArguments();
         state_ = State::Idle;
         date_.assign(text + sizeof kHeader - 1, size - (sizeof kHeader - 1));
         while (!date_.empty() && date_.back() == ' ') date_.pop_back();
@@ -135,6 +162,7 @@ void DayLogReader::onLine(const char* text, std::size_t size) {
 
 void DayLogReader::onEntry(int seconds, const char* text, std::size_t size) {
     endDump();
+    endArguments();
     const LogPlace place{line_, seconds};
     if (Is(text, size, "LLO") || Is(text, size, "LLI")) {
         state_ = State::Dump;
@@ -147,9 +175,27 @@ void DayLogReader::onEntry(int seconds, const char* text, std::size_t size) {
     state_ = State::Text;
     if (StartsWith(text, size, "Trying Connect")) {
         if (sink_.connect) sink_.connect(place, std::string(text, size));
-    } else if (Is(text, size, "HLI FechaPorta")) {
-        if (sink_.close) sink_.close(place);
+    } else if (StartsWith(text, size, kArgumentsLine)) {
+        state_ = State::Arguments;
+        argumentsPlace_ = place;
+        arguments_.assign(text + 4, std::min(size - 4, kMaxArgumentText));
+    } else if (StartsWith(text, size, kCallLine)) {
+        if (sink_.call) sink_.call(place, std::string(text + 4, size - 4));
+        if (Is(text, size, "HLI FechaPorta") && sink_.close) sink_.close(place);
+    } else if (StartsWith(text, size, kResultLine)) {
+        if (sink_.result) sink_.result(place, ResultValue(text + 4, size - 4));
+    } else if (StartsWith(text, size, kVersionLine)) {
+        if (sink_.logSwitched) sink_.logSwitched(place);
+    } else if (StartsWith(text, size, "ERROR_") && EndsWith(text, size, "_TIMEOUT_ERROR")) {
+        if (sink_.timeout) sink_.timeout(place);
     }
+}
+
+void DayLogReader::endArguments() {
+    if (state_ != State::Arguments) return;
+    state_ = State::Text;
+    if (sink_.arguments) sink_.arguments(argumentsPlace_, arguments_);
+    arguments_.clear();
 }
 
 void DayLogReader::breakDump(const std::string& why) {

@@ -114,6 +114,9 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
     while (m + 1 < marks_.size() && marks_[m + 1].offset <= jobStart_) ++m;
     const LogPlace first = marks_.empty() ? LogPlace{} : marks_[m].place;
     marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(m));
+    std::size_t l = 0;
+    while (l + 1 < marks_.size() && marks_[l + 1].offset < end) ++l;
+    const LogPlace last = marks_.empty() ? LogPlace{} : marks_[l].place;
 
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(end - jobStart_, jobBytes_.size()));
     ReplayedJob job;
@@ -137,6 +140,7 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
         return;
     }
     job.first = first;
+    job.last = last;
     job.connection = connection_;
     job.job.source = "log " + connection_ + "; first byte in the LLO dump of line " + std::to_string(first.line);
     job.job.endedByCut = cut;
@@ -169,6 +173,7 @@ void Replayer::writeJob(ReplayedJob& job) {
             report_.writeErrors.push_back("job " + job.name + ": " + error);
         report_.times.write += Since(start);
     }
+    if (jobWritten_) jobWritten_(job);
     if (options_.keepJobs) report_.jobs.push_back(std::move(job));
 }
 

@@ -19,7 +19,7 @@
 namespace velpra::replay {
 
 struct ReplayOptions {
-    std::string outDir;      // where the files go; empty writes nothing
+    std::string outDir;      // where the files go, index.html among them; empty writes nothing
     int fromMinute = -1;     // jobs whose first line is before this minute of the day are not written
     int toMinute = -1;       // ... nor those after this minute (it counts whole)
     int paperWidth = 576;
@@ -29,6 +29,7 @@ struct ReplayOptions {
 struct ReplayedJob {
     vprinter::Job job;        // bytes, events, notes, paper
     LogPlace first;           // the LLO line of the job's first byte
+    LogPlace last;            // the LLO line of its last byte
     std::string name;         // file base name: "10-32-05", "10-32-05_2" for the second that second (sorts after the first)
     std::string connection;   // "line 12: Trying Connect ETHERNET"
 };
@@ -48,6 +49,7 @@ struct ReplayReport {
     std::uint64_t bytesSent = 0;        // bytes of every LLO dump read
     std::uint64_t lines = 0;
     std::string date;                   // from the file's header
+    std::string dayReport;              // the path of index.html once written
     ReplayTimes times;
 };
 
@@ -57,6 +59,8 @@ public:
     static constexpr std::size_t kMaxJobBytes = 2 * vprinter::Decoder::kMaxCommandBytes;
 
     explicit Replayer(ReplayOptions options);
+    // Called with every job written, before it is moved into the report or dropped.
+    void onJobWritten(std::function<void(const ReplayedJob&)> observer) { jobWritten_ = std::move(observer); }
     ~Replayer();
 
     // The reader's sink; the replayer must outlive the reader.
@@ -88,6 +92,7 @@ private:
     bool bytesLost_ = false;
     std::uint64_t jobStart_ = 0;
     std::set<std::string> usedNames_;
+    std::function<void(const ReplayedJob&)> jobWritten_;
 };
 
 // Replays a day file or a day archive (tvlog_DD.zip, read without unpacking it to disk).

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include <zip.h>
 
+#include "replay/day_report.h"
 #include "replay/replay.h"
 
 namespace velpra::replay {
@@ -119,7 +121,14 @@ bool ReplayLog(const std::string& path, const ReplayOptions& options, ReplayRepo
                const std::function<void(std::uint64_t done, std::uint64_t total)>& progress, std::string* error) {
     const auto start = std::chrono::steady_clock::now();
     Replayer replayer(options);
-    DayLogReader reader(replayer.sink());
+    DayLogSink sink = replayer.sink();
+    // The report goes into the output folder with the jobs; without one nothing is gathered.
+    DayReport day(options.fromMinute, options.toMinute);
+    if (!options.outDir.empty()) {
+        day.attach(sink);
+        replayer.onJobWritten([&day](const ReplayedJob& job) { day.addJob(job); });
+    }
+    DayLogReader reader(sink);
     std::string readError;
     const bool read = LooksLikeZip(path) ? ReadArchive(path, reader, progress, &readError)
                                          : ReadPlain(path, reader, progress, &readError);
@@ -134,6 +143,15 @@ bool ReplayLog(const std::string& path, const ReplayOptions& options, ReplayRepo
     report = std::move(replayer.report());
     report.lines = reader.lines();
     report.date = reader.date();
+    if (!options.outDir.empty()) {
+        day.finish();
+        const DayPageHeader header{std::filesystem::path(path).filename().string(), report.date, report.problems.size()};
+        std::string writeError;
+        if (WriteDayReport(day, header, options.outDir, &writeError))
+            report.dayReport = options.outDir + "/index.html";
+        else
+            report.writeErrors.push_back(writeError);
+    }
     report.times.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;
 }

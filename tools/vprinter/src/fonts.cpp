@@ -9,19 +9,34 @@
 #include FT_FREETYPE_H
 
 #include "codepage.h"
+#include "embedded_fonts.h"
 
 namespace vprinter {
 namespace {
 
+// Empty when the built-in faces are used; VPRINTER_FONT_DIR names a folder to read them from
+// instead, to try other files of the same names.
 std::string FontDir() {
     const char* dir = std::getenv("VPRINTER_FONT_DIR");
-    return dir && *dir ? dir : "/usr/share/fonts/X11/misc";
+    return dir && *dir ? dir : "";
+}
+
+std::string FontPlace() {
+    const std::string dir = FontDir();
+    return dir.empty() ? "the program's built-in fonts" : dir;
 }
 
 class Face {
 public:
-    Face(FT_Library library, const std::string& path) {
-        if (FT_New_Face(library, path.c_str(), 0, &face_) != 0) {
+    // Reads `name` from the font folder when one is set, else from the built-in files.
+    Face(FT_Library library, const std::string& name) {
+        const std::string dir = FontDir();
+        const EmbeddedFile* file = dir.empty() ? EmbeddedFont(name) : nullptr;
+        const FT_Error rc =
+            !dir.empty() ? FT_New_Face(library, (dir + "/" + name).c_str(), 0, &face_)
+            : file       ? FT_New_Memory_Face(library, file->data, static_cast<FT_Long>(file->size), 0, &face_)
+                         : FT_Err_Cannot_Open_Resource;
+        if (rc != 0) {
             face_ = nullptr;
             return;
         }
@@ -68,10 +83,9 @@ struct FontFiles {
     std::unique_ptr<Face> a, b, fallback;
     FontFiles() {
         if (FT_Init_FreeType(&library) != 0) return;
-        const std::string dir = FontDir();
-        a = std::make_unique<Face>(library, dir + "/12x24.pcf.gz");
-        b = std::make_unique<Face>(library, dir + "/9x18.pcf.gz");
-        fallback = std::make_unique<Face>(library, dir + "/10x20.pcf.gz");
+        a = std::make_unique<Face>(library, "12x24.pcf.gz");
+        b = std::make_unique<Face>(library, "9x18.pcf.gz");
+        fallback = std::make_unique<Face>(library, "10x20.pcf.gz");
     }
     ~FontFiles() {
         a.reset();
@@ -90,7 +104,7 @@ GlyphSet Build(FontFiles& files, int font, int table) {
     set.dots.assign(256 * cell, 0);
     const Face* face = font == 0 ? files.a.get() : files.b.get();
     if (!face || !face->ok()) {
-        set.error = std::string("cannot read the font file ") + (font == 0 ? "12x24" : "9x18") + ".pcf.gz in " + FontDir();
+        set.error = std::string("cannot read the font file ") + (font == 0 ? "12x24" : "9x18") + ".pcf.gz in " + FontPlace();
         return set;
     }
     for (int code = 0x20; code < 256; ++code) {

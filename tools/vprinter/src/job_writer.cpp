@@ -1,9 +1,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
+#include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 
 #include "command_table.h"
 #include "vprinter/job.h"
@@ -139,14 +138,14 @@ std::string JobToJson(const Job& job) {
 
 JobWriter::JobWriter(std::string folder) : folder_(std::move(folder)) {
     if (folder_.empty()) return;
-    ::mkdir(folder_.c_str(), 0777);
-    if (DIR* dir = ::opendir(folder_.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            int number = 0;
-            char tail[8] = {};
-            if (std::sscanf(entry->d_name, "job-%d.%7s", &number, tail) == 2 && number >= next_) next_ = number + 1;
-        }
-        ::closedir(dir);
+    // A folder that cannot be made or read shows up when the first job is written.
+    std::error_code ec;
+    std::filesystem::create_directory(folder_, ec);
+    for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        int number = 0;
+        char tail[8] = {};
+        const std::string name = it->path().filename().string();
+        if (std::sscanf(name.c_str(), "job-%d.%7s", &number, tail) == 2 && number >= next_) next_ = number + 1;
     }
 }
 

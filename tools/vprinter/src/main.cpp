@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "vprinter/virtual_printer.h"
 
@@ -35,6 +36,7 @@ const char kUsage[] =
     "  --close-after N      close each connection after N bytes\n"
     "  --control FILE       re-read FILE for state and faults while running (see README)\n"
     "  --once               exit after the first connection (or serial session) ends\n"
+    "  --received FILE      on exit, write every byte received into FILE\n"
     "  --render FILE        decode and render a recorded .bin file offline, then exit\n";
 
 bool ParseInt(const char* text, long long& out) {
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     vprinter::PrinterOptions options;
     options.outDir = "vprinter-out";
     options.keepHistory = false;
-    std::string listen, link, render;
+    std::string listen, link, render, receivedFile;
     bool serial = false, once = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -90,6 +92,11 @@ int main(int argc, char** argv) {
         else if (arg == "--control") options.controlFile = value("--control");
         else if (arg == "--render") render = value("--render");
         else if (arg == "--once") once = true;
+        else if (arg == "--received") {
+            // Status requests alone make no job, so only the history shows them.
+            receivedFile = value("--received");
+            options.keepHistory = true;
+        }
         else if (arg == "--cover-open") options.status.coverOpen = true;
         else if (arg == "--near-end") options.status.paperNearEnd = true;
         else if (arg == "--paper-end") options.status.paperEnd = true;
@@ -164,5 +171,14 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     printer.stop();
+    if (!receivedFile.empty()) {
+        const std::vector<std::uint8_t> bytes = printer.received();
+        std::ofstream out(receivedFile, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "velpra-vprinter: cannot write %s\n", receivedFile.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

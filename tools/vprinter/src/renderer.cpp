@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "codepage.h"
 #include "command_table.h"
@@ -705,8 +705,8 @@ std::shared_ptr<const Bitmap> ImageStore::find(int kc1, int kc2, std::string* er
         names.push_back(std::string(1, static_cast<char>(kc1)) + static_cast<char>(kc2) + ".png");
     for (const std::string& name : names) {
         const std::string path = folder_ + "/" + name;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) continue;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) continue;
         auto image = std::make_shared<Bitmap>();
         if (!ReadPng(path, *image, error)) return nullptr;
         cache_[key] = image;

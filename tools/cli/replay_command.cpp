@@ -1,11 +1,8 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 
 #include "cli.h"
+#include "cli_platform.h"
 #include "replay/replay.h"
 
 namespace velpra::cli {
@@ -14,7 +11,7 @@ namespace {
 // A bar on the standard error while it is a terminal; redrawn only when it changes.
 class ProgressBar {
 public:
-    ProgressBar() : shown_(::isatty(STDERR_FILENO) == 1) {}
+    ProgressBar() : shown_(ErrorsGoToTerminal()) {}
     void update(std::uint64_t done, std::uint64_t total) {
         if (!shown_ || total == 0) return;
         const int percent = static_cast<int>(done * 100 / total);
@@ -35,11 +32,9 @@ private:
 };
 
 bool MakeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
-    }
-    return false;
+    std::error_code ec;
+    std::filesystem::create_directory(path, ec);
+    return std::filesystem::is_directory(path, ec) && FolderWritable(path);
 }
 
 std::string Clock(int seconds) {
@@ -87,6 +82,7 @@ int RunReplay(const Invocation& inv) {
                 report.date.empty() ? "" : (" of " + report.date).c_str());
     if (report.jobsOutside > 0) std::printf("; %d outside the window", report.jobsOutside);
     std::printf("\n");
+    if (!report.dayReport.empty()) std::printf("day report: %s\n", report.dayReport.c_str());
     for (const std::string& problem : report.problems) std::fprintf(stderr, "velpra replay: %s\n", problem.c_str());
     for (const std::string& failed : report.writeErrors) std::fprintf(stderr, "velpra replay: %s\n", failed.c_str());
     if (!report.writeErrors.empty()) return kOutputFile;
