@@ -153,7 +153,7 @@ class PreviewTest(unittest.TestCase):
         out = cli_test.to_tool_path(os.path.join(self.folder, "x.png"))
         cases = [
             (["preview", cli_test.to_tool_path(os.path.join(self.folder, "none.txt")), out], 3, "cannot be read"),
-            (["preview", cli_test.to_tool_path(self.file("nul.txt", b"a\x00b")), out], 3, "holds a NUL byte"),
+            (["preview", cli_test.to_tool_path(self.file("zero-byte.txt", b"a\x00b")), out], 3, "holds a NUL byte"),
             (["preview", cli_test.to_tool_path(text),
               cli_test.to_tool_path(os.path.join(self.folder, "no", "such", "x.png"))], 7, "not written"),
             (["preview", "--tags", "--raw", cli_test.to_tool_path(text), out], 2, "one of --tags"),
@@ -166,7 +166,7 @@ class PreviewTest(unittest.TestCase):
                 self.assertEqual(rc, code, text_out + err)
                 self.assertIn(words, err)
         # A NUL is only refused in text: as bytes it goes to the printer like any other.
-        self.preview("--raw", os.path.join(self.folder, "nul.txt"), "nul")
+        self.preview("--raw", os.path.join(self.folder, "zero-byte.txt"), "zero-byte")
 
 
 def main():
