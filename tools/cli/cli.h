@@ -22,12 +22,16 @@ enum Exit : int {
     kCoverOpen = 12,     // status: cover open
 };
 
+// What preview reads from its file: tag markup, text with attribute codes, or a job's bytes.
+enum class PreviewInput { Tags, Codes, Raw };
+
 struct Invocation {
     std::string command;
     std::vector<std::string> args;  // positional arguments after the command
     std::string logFolder;          // --log
     std::string from, to;           // replay --from / --to
-    int width = 576;                // replay --width
+    int width = 576;                // replay and preview --width
+    PreviewInput preview = PreviewInput::Tags;  // preview --tags, --codes, --raw
     int baud = 9600;                // --baud, for COM ports
     std::string tcp;                // ports --tcp
 };
@@ -39,7 +43,11 @@ int RunRaw(const Invocation& inv);       // bytes as they are
 int RunTestPage(const Invocation& inv);
 int RunQrFile(const Invocation& inv);
 int RunPorts(const Invocation& inv);     // the ports present and what answers on each
-int RunReplay(const Invocation& inv);    // only in the Linux build
+int RunReplay(const Invocation& inv);    // the jobs of a day log redrawn
+int RunPreview(const Invocation& inv);   // the receipt drawn into a PNG file, no printer
+
+// Reads a whole file (at most 64 MiB); kInputFile with a message when it cannot be read.
+int ReadInput(const std::string& path, std::string& content);
 
 // Opens the port (a COM port at --baud) and checks that a printer answers; kOk, kNoPrinter
 // or kSilentPrinter, with a message on the standard error.

@@ -45,6 +45,14 @@ const Command kCommands[] = {
      "--tcp, only the network printer at ADDRESS. Sends nothing but status requests and closes\n"
      "every port again; a port without a printer takes 1 to 2 seconds.\n"
      "Exit code: 0 a printer answered, 4 none did.\n"},
+    {"preview", 2, RunPreview, "velpra preview [--tags|--codes|--raw] [--width 576|384] FILE OUT.png",
+     "Draws the receipt the library would print for FILE into OUT.png, with no port and no\n"
+     "printer: FILE is tag markup as ImprimeTextoTag takes it (--tags, the default), text with\n"
+     "attribute codes as ImprimeTexto takes it (--codes), or bytes as ComandoTX sends them\n"
+     "(--raw). Each cut starts another picture: OUT-2.png, OUT-3.png... --width 576 (80 mm,\n"
+     "the default) or 384 (58 mm).\n"
+     "Exit code: 0 drawn, 3 FILE unreadable, 6 the library refused the text (what it sent is\n"
+     "still drawn) or nothing to draw, 7 OUT.png not writable.\n"},
     {"replay", 2, RunReplay, "velpra replay [--from HH:MM] [--to HH:MM] [--width 576|384] LOG OUTDIR",
      "Redraws the print jobs of a day log (tvlog_DD.txt, or the archive tvlog_DD.zip) into\n"
      "OUTDIR: for each job HH-MM-SS.png (the paper), .json (its events) and .bin (its bytes),\n"
@@ -90,6 +98,7 @@ int Main(int argc, char** argv) {
     }
     Invocation inv;
     inv.command = name;
+    bool previewInputGiven = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& target) {
@@ -120,11 +129,19 @@ int Main(int argc, char** argv) {
             if (!value(inv.tcp)) return kUsage;
         } else if (name == "replay" && (a == "--from" || a == "--to")) {
             if (!value(a == "--from" ? inv.from : inv.to)) return kUsage;
-        } else if (name == "replay" && a == "--width") {
+        } else if (name == "preview" && (a == "--tags" || a == "--codes" || a == "--raw")) {
+            if (previewInputGiven) {
+                std::fprintf(stderr, "velpra preview: give one of --tags, --codes and --raw\n");
+                return kUsage;
+            }
+            previewInputGiven = true;
+            inv.preview = a == "--tags" ? PreviewInput::Tags : a == "--codes" ? PreviewInput::Codes : PreviewInput::Raw;
+        } else if ((name == "replay" || name == "preview") && a == "--width") {
             std::string w;
             if (!value(w)) return kUsage;
             if (w != "576" && w != "384") {
-                std::fprintf(stderr, "velpra replay: --width takes 576 (80 mm) or 384 (58 mm), not '%s'\n", w.c_str());
+                std::fprintf(stderr, "velpra %s: --width takes 576 (80 mm) or 384 (58 mm), not '%s'\n", name.c_str(),
+                             w.c_str());
                 return kUsage;
             }
             inv.width = std::stoi(w);

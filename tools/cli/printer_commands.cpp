@@ -19,7 +19,14 @@ int Finish(int code) {
     return code;
 }
 
-// Reads a whole file; kInputFile with a message when it cannot be read.
+const char* PaperWords(unsigned block1) {
+    const bool out = (block1 & 0x08) != 0, near = (block1 & 0x40) != 0;
+    if (out) return near ? "out (the sensors show near end and end)" : "out";
+    return near ? "near its end" : "present";
+}
+
+}  // namespace
+
 int ReadInput(const std::string& path, std::string& content) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
@@ -45,14 +52,6 @@ int ReadInput(const std::string& path, std::string& content) {
     }
     return kOk;
 }
-
-const char* PaperWords(unsigned block1) {
-    const bool out = (block1 & 0x08) != 0, near = (block1 & 0x40) != 0;
-    if (out) return near ? "out (the sensors show near end and end)" : "out";
-    return near ? "near its end" : "present";
-}
-
-}  // namespace
 
 // A failed IniciaPorta leaves the connection open when the printer only failed to answer,
 // so FechaPorta then tells a silent printer from a missing one.
