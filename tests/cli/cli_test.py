@@ -343,7 +343,7 @@ class CliTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(out_dir)), ["10-00-01.bin", "10-00-01.json", "10-00-01.png",
                                                       "10-00-03.bin", "10-00-03.json", "10-00-03.png",
                                                       "index.html"])
-        self.assertIn("day report: " + os.path.join(out_dir, "index.html"), out)
+        self.assertIn("day report: " + to_tool_path(os.path.join(out_dir, "index.html")), out)
         # On a terminal a progress bar runs up to 100 %; on a pipe (above) there is none. The
         # bar is checked natively only: under Wine, whether a terminal counts as a console is
         # Wine's matter, not the tool's.

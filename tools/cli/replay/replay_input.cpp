@@ -148,7 +148,8 @@ bool ReplayLog(const std::string& path, const ReplayOptions& options, ReplayRepo
         const DayPageHeader header{std::filesystem::path(path).filename().string(), report.date, report.problems.size()};
         std::string writeError;
         if (WriteDayReport(day, header, options.outDir, &writeError))
-            report.dayReport = options.outDir + "/index.html";
+            // Named with the system's own separator, as the user gave the folder.
+            report.dayReport = (std::filesystem::path(options.outDir) / "index.html").string();
         else
             report.writeErrors.push_back(writeError);
     }
