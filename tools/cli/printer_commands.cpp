@@ -69,12 +69,10 @@ int OpenPrinter(const Invocation& inv) {
     return kNoPrinter;
 }
 
-// Closing a serial port purges what the line has not sent yet. A status request goes out
-// behind the data and its answer comes back only once the printer has read all of it.
-int ClosePrinter(const Invocation& inv, int code) {
-    if (IsComPort(inv.args[0])) Le_Status_Gaveta();
-    return Finish(code);
-}
+// Nothing more is needed before closing, also on a COM port: the library's purge drops
+// only unread input wherever a write ends before its bytes have left the port, and it lets
+// them go before the port is closed.
+int ClosePrinter(const Invocation&, int code) { return Finish(code); }
 
 int RunStatus(const Invocation& inv) {
     const std::string& port = inv.args[0];
