@@ -69,9 +69,8 @@ int OpenPrinter(const Invocation& inv) {
     return kNoPrinter;
 }
 
-// Nothing more is needed before closing, also on a COM port: the library's purge drops
-// only unread input wherever a write ends before its bytes have left the port, and it lets
-// them go before the port is closed.
+// Nothing more is needed before closing a COM port: the library never purges bytes a write
+// reported as sent, also where a write ends before they have left the port.
 int ClosePrinter(const Invocation&, int code) { return Finish(code); }
 
 int RunStatus(const Invocation& inv) {

@@ -106,7 +106,7 @@ bool ApplyReadIntervalTimeout(OsHandle handle, uint32_t milliseconds) {
 
 // Wine ends a COM port write once the kernel has taken the bytes and turns both output purge
 // actions into tcflush(TCOFLUSH): that would throw away bytes reported as written which the
-// printer has not read yet (on a pseudo-terminal, even those waiting on the printer's side).
+// printer has not read yet (on a pseudo-terminal, all those not yet handed to its side).
 bool OutputPurgeDropsWrittenBytes() {
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
