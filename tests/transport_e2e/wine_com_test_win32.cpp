@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -119,6 +120,42 @@ TEST_F(WineComTest, ASilentPortTimesOut) {
   EXPECT_EQ(Receive(gSerialPort, &reply), kShortTransfer);
   EXPECT_TRUE(Logged("ERROR_SERIAL_TIMEOUT_ERROR"));
   EXPECT_EQ(IsConnected(gSerialPort), 1);
+}
+
+// Wine ends a COM port write once the kernel has its bytes. A printer that reads only after
+// the port is closed still gets every byte the writes reported as sent: neither the purge
+// before the next write nor the one at closing drops them. The first run is larger than
+// the 4 KiB a pseudo-terminal's reading side takes in; the rest waits in the kernel's
+// queue, which an output flush empties.
+TEST_F(WineComTest, WrittenBytesReachAPrinterThatReadsLate) {
+  const int port = PortFromEnvironment("VELPRA_TEST_COM");
+  const char* late = std::getenv("VELPRA_TEST_LATE_DIR");
+  ASSERT_TRUE(port > 0 && late != nullptr) << "run through wine_com_pty.sh, which makes the late reader";
+  const std::string folder = late;
+  PortSettings s;
+  s.portNumber = static_cast<int16_t>(port + 2);
+  s.baudRate = 115200;
+  ASSERT_EQ(Connect(gSerialPort, s), kTransportOk);
+  std::vector<uint8_t> sent(8000);
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<uint8_t>(i * 7 + i / 256);
+  const std::vector<uint8_t> second = {'e', 'n', 'd', 0x0A, 0x1D, 0x56, 0x01};
+  EXPECT_EQ(Send(gSerialPort, sent.data(), static_cast<int32_t>(sent.size())), kTransportOk);
+  EXPECT_EQ(Send(gSerialPort, second.data(), static_cast<int32_t>(second.size())), kTransportOk);
+  Disconnect(gSerialPort);
+  sent.insert(sent.end(), second.begin(), second.end());
+
+  const HANDLE go = CreateFileA((folder + "/go").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(go, INVALID_HANDLE_VALUE);
+  CloseHandle(go);
+  const std::string received = folder + "/received";
+  for (int i = 0; i < 500 && GetFileAttributesA(received.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+  std::FILE* f = std::fopen(received.c_str(), "rb");
+  ASSERT_NE(f, nullptr) << "the late reader wrote nothing";
+  std::vector<uint8_t> bytes(2 * sent.size());
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  EXPECT_EQ(bytes.size(), sent.size());
+  EXPECT_TRUE(bytes == sent);
 }
 
 TEST_F(WineComTest, AComPortThatDoesNotExistGives4) {

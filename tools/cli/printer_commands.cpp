@@ -68,12 +68,9 @@ int OpenPrinter(const Invocation& inv) {
     return kNoPrinter;
 }
 
-// Closing a serial port purges what the line has not sent yet. A status request goes out
-// behind the data and its answer comes back only once the printer has read all of it.
-int ClosePrinter(const Invocation& inv, int code) {
-    if (IsComPort(inv.args[0])) Le_Status_Gaveta();
-    return Finish(code);
-}
+// Nothing more is needed before closing a COM port: the library never purges bytes a write
+// reported as sent, also where a write ends before they have left the port.
+int ClosePrinter(const Invocation&, int code) { return Finish(code); }
 
 int RunStatus(const Invocation& inv) {
     const std::string& port = inv.args[0];

@@ -50,8 +50,8 @@ bool ApplyLineSettings(OsHandle handle, const LineSettings& line);
 bool ApplyReadIntervalTimeout(OsHandle handle, uint32_t milliseconds);
 // Drops what was received and not read yet, and ends any transfer still pending. Windows
 // also clears the output buffer, which holds nothing by then: a write there ends only once
-// the driver has sent it. On Linux a write's bytes may still be queued when it ends, and
-// they are the receipt: only input is dropped.
+// the driver has sent it. On Linux, and on Windows under Wine, a write's bytes may still be
+// queued when it ends, and they are the receipt: only input is dropped.
 void Purge(OsHandle handle);
 // Lets the bytes of earlier writes leave the port before it is closed, waiting at most
 // msPerByte for each byte still queued plus `graceMs`; past that the rest is dropped.

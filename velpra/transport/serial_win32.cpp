@@ -104,13 +104,23 @@ bool ApplyReadIntervalTimeout(OsHandle handle, uint32_t milliseconds) {
   return SetCommTimeouts(H(handle), &timeouts) != FALSE;
 }
 
+// Wine ends a COM port write once the kernel has taken the bytes and turns both output purge
+// actions into tcflush(TCOFLUSH): that would throw away bytes reported as written which the
+// printer has not read yet (on a pseudo-terminal, all those not yet handed to its side).
+bool OutputPurgeDropsWrittenBytes() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 void Purge(OsHandle handle) {
-  PurgeComm(H(handle), PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+  DWORD actions = PURGE_RXABORT | PURGE_RXCLEAR;
+  if (!OutputPurgeDropsWrittenBytes()) actions |= PURGE_TXABORT | PURGE_TXCLEAR;
+  PurgeComm(H(handle), actions);
 }
 
 // A write here ends only once the driver has sent its bytes, or has been cancelled with
-// them: nothing is left to let go before the port closes. (Wine ends a write once the kernel
-// has taken it, and its purge then drops what is still queued: docs/transports.md.)
+// them: nothing is left to let go before the port closes. Under Wine the kernel may still
+// hold them, but the purge leaves them there and closing the device lets them go.
 void FinishOutput(OsHandle, int32_t, uint32_t) {}
 
 bool ClearLineErrors(OsHandle handle) {
