@@ -19,6 +19,9 @@ import time
 import unittest
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from unittest_results import run_cases  # noqa: E402
+
 ARGS = None
 
 
@@ -375,16 +378,7 @@ def main():
     if not os.path.exists(ARGS.vprinter):
         print("velpra-vprinter not found at %s: build the native preset first" % ARGS.vprinter)
         return 1
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(CliTest)
-    if rest:
-        suite = unittest.TestSuite(t for t in suite if any(r in t.id() for r in rest))
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    if ARGS.results:
-        with open(ARGS.results, "w") as f:
-            f.write('<?xml version="1.0"?>\n<testsuites tests="%d" failures="%d" errors="%d" disabled="%d" name="cli_test">'
-                    "</testsuites>\n" % (result.testsRun - len(result.skipped), len(result.failures),
-                                         len(result.errors), 0))
-    return 0 if result.wasSuccessful() else 1
+    return run_cases(CliTest, rest, ARGS.results, "cli_test")
 
 
 if __name__ == "__main__":

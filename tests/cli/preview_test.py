@@ -19,6 +19,9 @@ import unittest
 
 import cli_test
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from unittest_results import run_cases  # noqa: E402
+
 ARGS = None
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tags", "golden")
 
@@ -180,16 +183,7 @@ def main():
     parser.add_argument("--results", default="")
     ARGS, rest = parser.parse_known_args()
     cli_test.ARGS = ARGS  # the printer and path helpers read the same options
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(PreviewTest)
-    if rest:
-        suite = unittest.TestSuite(t for t in suite if any(r in t.id() for r in rest))
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    if ARGS.results:
-        with open(ARGS.results, "w") as f:
-            f.write('<?xml version="1.0"?>\n<testsuites tests="%d" failures="%d" errors="%d" disabled="%d" name="preview_test">'
-                    "</testsuites>\n" % (result.testsRun - len(result.skipped), len(result.failures),
-                                         len(result.errors), 0))
-    return 0 if result.wasSuccessful() else 1
+    return run_cases(PreviewTest, rest, ARGS.results, "preview_test")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,9 @@ import tempfile
 import unittest
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from unittest_results import run_cases  # noqa: E402
+
 ARGS = None
 JOB_TIMES = ["10:00:06", "11:20:01", "11:40:01"]
 
@@ -187,14 +190,7 @@ def main():
     if not ARGS.chromium:
         print("chromium not found: install the Debian package chromium (./run deps)")
         return 1
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(DayReportInABrowser)
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    if ARGS.results:
-        with open(ARGS.results, "w") as f:
-            f.write('<?xml version="1.0"?>\n<testsuites tests="%d" failures="%d" errors="%d" disabled="%d" '
-                    'name="day_report_browser"></testsuites>\n'
-                    % (result.testsRun - len(result.skipped), len(result.failures), len(result.errors), 0))
-    return 0 if result.wasSuccessful() else 1
+    return run_cases(DayReportInABrowser, (), ARGS.results, "day_report_browser", stream=sys.stdout)
 
 
 if __name__ == "__main__":

@@ -107,9 +107,13 @@ bool ApplyReadIntervalTimeout(OsHandle handle, uint32_t milliseconds) {
 // Wine ends a COM port write once the kernel has taken the bytes and turns both output purge
 // actions into tcflush(TCOFLUSH): that would throw away bytes reported as written which the
 // printer has not read yet (on a pseudo-terminal, all those not yet handed to its side).
+// Asked once per process: the answer cannot change, and the purge runs before every write.
 bool OutputPurgeDropsWrittenBytes() {
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  static const bool underWine = [] {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return underWine;
 }
 
 void Purge(OsHandle handle) {

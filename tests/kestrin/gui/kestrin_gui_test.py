@@ -25,6 +25,7 @@ Scenarios:
                        kestrin-mailsetup, with Wine searching as Windows does: the dialog,
                        the stack walk and the mail through STARTTLS use the system's copies
 """
+import contextlib
 import os
 import re
 import shutil
@@ -367,8 +368,10 @@ def fail_with_mail(folder, address, env=None):
     return program, dialog, "Unable to write to %sParametrosLocais.ini" % windows_path(folder)
 
 
-def scenario_crash_mail_tls():
-    from sink import Sink
+@contextlib.contextmanager
+def test_authorities():
+    """Server contexts of two test authorities, (trusted, untrusted): the prefix trusts the
+    first one's root while the block runs."""
     if shutil.which("openssl") is None:
         raise Skipped("openssl is not installed")
     work = program_folder(TRUST_ROOT)
@@ -376,6 +379,26 @@ def scenario_crash_mail_tls():
     _, untrusted = make_authority(work, "untrusted")
     trust_root("add", trusted_ca)
     try:
+        yield trusted, untrusted
+    finally:
+        trust_root("remove", trusted_ca)
+
+
+def dismiss_keeping_report(program, dialog, folder, failure, what):
+    """Closes the error dialog of a mail that must not have gone out, and checks that Kestrin
+    ends cleanly and the report stays on disk."""
+    time.sleep(2)
+    focus(dialog)
+    key("Return")
+    check(program.wait_exit(90) == 0, "kestrin did not end cleanly after the report (%s)" % what)
+    report = os.path.join(folder, "bugreport.txt")
+    check(os.path.exists(report) and failure in read(report).decode("cp1252"),
+          "%s: the report did not stay on disk" % what)
+
+
+def scenario_crash_mail_tls():
+    from sink import Sink
+    with test_authorities() as (trusted, untrusted):
         # The server's certificate names "localhost" and chains to a root the prefix trusts.
         with Sink("127.0.0.1", ACCOUNT, PASSWORD, trusted) as sink:
             folder = program_folder(KESTRIN, MAILSETUP)
@@ -393,17 +416,11 @@ def scenario_crash_mail_tls():
                 folder = program_folder(KESTRIN, MAILSETUP)
                 set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost")
                 program, dialog, failure = fail_with_mail(folder, "srv08")
-                time.sleep(2)
-                focus(dialog)
-                key("Return")
-                check(program.wait_exit(90) == 0, "kestrin did not end cleanly after the report (%s)" % what)
+                dismiss_keeping_report(program, dialog, folder, failure, what)
                 check(sink.ehlos and not any(sink.ehlos), "%s: the client did not talk to the server in the "
                       "clear only: %r" % (what, sink.ehlos))
                 check(not sink.sign_ins and not sink.messages, "%s: sign-ins %d, mails %d" %
                       (what, len(sink.sign_ins), len(sink.messages)))
-                report = os.path.join(folder, "bugreport.txt")
-                check(os.path.exists(report) and failure in read(report).decode("cp1252"),
-                      "%s: the report did not stay on disk" % what)
 
         # A relay that offers neither STARTTLS nor a sign-in gets the mail in the clear, and
         # no password (AllowPlainAuth not set).
@@ -416,19 +433,11 @@ def scenario_crash_mail_tls():
                   "relay: mails %d, sign-ins %d, in TLS %r" % (len(sink.messages), len(sink.sign_ins), sink.in_tls))
             files = attachments(sink.messages[0][1])
             check(failure in files.get("bugreport.txt", b"").decode("cp1252"), "relay: the report was not mailed")
-    finally:
-        trust_root("remove", trusted_ca)
 
 
 def scenario_crash_mail_smtps():
     from sink import Sink
-    if shutil.which("openssl") is None:
-        raise Skipped("openssl is not installed")
-    work = program_folder(TRUST_ROOT)
-    trusted_ca, trusted = make_authority(work, "trusted")
-    _, untrusted = make_authority(work, "untrusted")
-    trust_root("add", trusted_ca)
-    try:
+    with test_authorities() as (trusted, untrusted):
         with Sink("127.0.0.1", ACCOUNT, PASSWORD, trusted, implicit_tls=True) as sink:
             folder = program_folder(KESTRIN, MAILSETUP)
             set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost", implicit_tls=True)
@@ -442,18 +451,10 @@ def scenario_crash_mail_smtps():
             folder = program_folder(KESTRIN, MAILSETUP)
             set_up_mail(folder, sink.port, allow_plain_auth=True, server="localhost", implicit_tls=True)
             program, dialog, failure = fail_with_mail(folder, "srv11")
-            time.sleep(2)
-            focus(dialog)
-            key("Return")
-            check(program.wait_exit(90) == 0, "kestrin did not end cleanly after the report (untrusted SMTPS)")
+            dismiss_keeping_report(program, dialog, folder, failure, "untrusted SMTPS")
             check(not sink.ehlos and not sink.sign_ins and not sink.messages,
                   "untrusted SMTPS: EHLOs %d, sign-ins %d, mails %d" %
                   (len(sink.ehlos), len(sink.sign_ins), len(sink.messages)))
-            report = os.path.join(folder, "bugreport.txt")
-            check(os.path.exists(report) and failure in read(report).decode("cp1252"),
-                  "untrusted SMTPS: the report did not stay on disk")
-    finally:
-        trust_root("remove", trusted_ca)
 
 
 # Wine takes its own built-in copies of these libraries even when a program's folder has

@@ -1,5 +1,7 @@
 #include "vprinter/virtual_printer.h"
 
+#include "vprinter/in_process_printer.h"
+
 #include "listeners.h"
 
 namespace vprinter {
@@ -155,17 +157,14 @@ void VirtualPrinter::onJob(std::function<void(const Job&)> callback) {
 std::vector<Job> RenderStream(const std::vector<std::uint8_t>& bytes, const PrinterOptions& options,
                               const std::string& source) {
     PrinterOptions opts = options;
-    opts.keepHistory = true;
     opts.controlFile.clear();
     opts.faults = Faults{};
-    VirtualPrinter::Core core(opts);
-    {
-        // Status requests in a recorded stream are answered into the void.
-        Session session(core, source, [](std::uint8_t) { return true; });
-        session.receive(bytes.data(), bytes.size());
-        session.end();
-    }
-    return std::move(core.jobs);
+    // Status requests in a recorded stream are answered to nobody.
+    InProcessPrinter printer(opts);
+    printer.open(source);
+    printer.receive(bytes.data(), bytes.size());
+    printer.close();
+    return printer.jobs();
 }
 
 }  // namespace vprinter
