@@ -72,13 +72,18 @@ class Printer:
             self.proc.wait()
 
 
-class CliTest(unittest.TestCase):
+class ToolCase(unittest.TestCase):
+    """A case that runs the velpra command in a temporary folder of its own, each case with
+    printers on its own address in NETWORK.NET.x."""
+    network = "127.13"
+    folder_prefix = "velpra-cli-"
+    tool_timeout = 60
     host_number = 0
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="velpra-cli-")
-        CliTest.host_number += 1
-        self.host = "127.13.%d.%d" % (ARGS.net, CliTest.host_number)
+        self.folder = tempfile.mkdtemp(prefix=self.folder_prefix)
+        type(self).host_number += 1
+        self.host = "%s.%d.%d" % (self.network, ARGS.net, type(self).host_number)
         self.printers = []
 
     def tearDown(self):
@@ -86,14 +91,9 @@ class CliTest(unittest.TestCase):
             p.stop()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def printer(self, *flags):
-        p = Printer(self.host, self.folder, *flags)
-        self.printers.append(p)
-        return p
-
-    def velpra(self, *args, timeout=60, env=None):
+    def velpra(self, *args, timeout=None, env=None, cwd=None):
         command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.cli, *args]
-        r = subprocess.run(command, capture_output=True, timeout=timeout, env=env)
+        r = subprocess.run(command, capture_output=True, timeout=timeout or self.tool_timeout, env=env, cwd=cwd)
         return r.returncode, r.stdout.decode("latin-1").replace("\r\n", "\n"), r.stderr.decode("latin-1")
 
     def file(self, name, content):
@@ -101,6 +101,13 @@ class CliTest(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(content)
         return path
+
+
+class CliTest(ToolCase):
+    def printer(self, *flags):
+        p = Printer(self.host, self.folder, *flags)
+        self.printers.append(p)
+        return p
 
     # --- status -----------------------------------------------------------------------
 

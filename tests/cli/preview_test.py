@@ -15,7 +15,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import unittest
 
 import cli_test
 
@@ -43,30 +42,10 @@ def read(path):
 SYMBOL_TAG = re.compile(r"<(ean13|code39|code93|codabar|i2of5|qrcode)>(.*?)<")
 
 
-class PreviewTest(unittest.TestCase):
-    host_number = 0
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="velpra-preview-")
-        PreviewTest.host_number += 1
-        self.host = "127.18.%d.%d" % (ARGS.net, PreviewTest.host_number)
-        self.printers = []
-
-    def tearDown(self):
-        for p in self.printers:
-            p.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    def velpra(self, *args, cwd=None):
-        command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.cli, *args]
-        r = subprocess.run(command, capture_output=True, timeout=120, cwd=cwd)
-        return r.returncode, r.stdout.decode("latin-1").replace("\r\n", "\n"), r.stderr.decode("latin-1")
-
-    def file(self, name, content):
-        path = os.path.join(self.folder, name)
-        with open(path, "wb") as f:
-            f.write(content)
-        return path
+class PreviewTest(cli_test.ToolCase):
+    network = "127.18"
+    folder_prefix = "velpra-preview-"
+    tool_timeout = 120
 
     def preview(self, flag, path, name, *more, cwd=None):
         """The pictures preview draws for `path`, first to last."""
