@@ -71,12 +71,12 @@ void AppendToLog(const std::string& text) {
   }
 }
 
+}  // namespace
+
 void Tell(const std::string& text) {
   WriteToOutput(text + "\r\n");
   AppendToLog(text);
 }
-
-}  // namespace
 
 std::vector<std::string> CommandLineArguments() {
   // The C runtime has split the command line already, by Windows' own rules, into the ANSI

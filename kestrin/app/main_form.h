@@ -11,8 +11,9 @@ namespace kestrin {
 
 class MainForm {
  public:
-  // Creates the window, centred on the desktop and hidden.
-  bool Create(HINSTANCE instance);
+  // Creates the window, centred on the desktop and hidden. On failure returns false and
+  // puts in `problem` which call failed and the system's error number, for the log.
+  bool Create(HINSTANCE instance, std::string& problem);
   void Show();
   HWND handle() const { return window_; }
   // True once OK has run: the message loop then ends and destroys the window.

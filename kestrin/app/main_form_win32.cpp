@@ -38,7 +38,7 @@ LRESULT CALLBACK AutoSelectEdit(HWND edit, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-bool MainForm::Create(HINSTANCE instance) {
+bool MainForm::Create(HINSTANCE instance, std::string& problem) {
   WNDCLASSEXA windowClass = {};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
@@ -46,7 +46,10 @@ bool MainForm::Create(HINSTANCE instance) {
   windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;
-  if (!RegisterClassExA(&windowClass)) return false;
+  if (!RegisterClassExA(&windowClass)) {
+    problem = "RegisterClassEx falhou (erro " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
 
   RECT frame = {0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
@@ -56,7 +59,11 @@ bool MainForm::Create(HINSTANCE instance) {
   const int top = GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
   window_ = CreateWindowExA(kExStyle, kClassName, kCaption, kStyle, left, top, width, height, nullptr, nullptr,
                             instance, this);
-  return window_ != nullptr;
+  if (window_ == nullptr) {
+    problem = "CreateWindowEx falhou (erro " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  return true;
 }
 
 void MainForm::Show() {

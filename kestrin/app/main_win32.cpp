@@ -20,7 +20,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   InitCommonControlsEx(&controls);
 
   kestrin::MainForm form;
-  if (!form.Create(instance)) return 1;
+  std::string problem;
+  if (!form.Create(instance, problem)) {
+    // Nothing was shown, so nothing else would tell why the program ended.
+    kestrin::Tell("A janela n\xE3o p\xF4" "de ser criada: " + problem + ".");
+    return kestrin::kExitUnexpectedError;
+  }
   form.Show();
   MSG message;
   while (!form.closed()) {

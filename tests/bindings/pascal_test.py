@@ -5,12 +5,14 @@ the day file it leaves and the QR Code file it writes.
 
     pascal_test.py FPC SOURCE_DIR LIBRARY_DIR WORK_DIR
 """
-import glob
 import os
 import re
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from day_logs import day_log_entries, day_log_parts  # noqa: E402
 
 fpc, source_dir, library_dir, work = sys.argv[1:5]
 problems = []
@@ -77,33 +79,30 @@ if ran.returncode != 0:
 
 # The day file: the calls in order, with the frame's lines (ConfiguraTaxaSerial writes no
 # result line, the functions without a frame write nothing).
-day_files = glob.glob(os.path.join(logs, "tvlog_*.txt"))
-if len(day_files) != 1:
-    problems.append(f"expected one day file, found {day_files}")
-else:
-    with open(day_files[0], "rb") as f:
-        raw = f.read()
+parts = day_log_parts(logs)
+if not parts:
+    problems.append(f"no day file was written: {os.listdir(logs)}")
+for raw in parts:
     if b"\n" in raw.replace(b"\r\n", b""):
         problems.append("a line of the day file does not end in CR LF")
-    lines = raw.decode("latin-1").split("\r\n")
-    if not lines[0].startswith("Arquivo criado em "):
-        problems.append(f"first line: {lines[0]!r}")
-    entries = [re.sub(r"^\d\d:\d\d:\d\d  ", "", l) for l in lines[1:] if l]
-    qr = qr_path.replace("\\", "\\\\")
-    wanted = [
-        # Habilita_Log's own call lines go out with the mode before the call (off).
-        "LIB VERSION: 01 01 00", 'HLO {"1"}',
-        "HLI ConfiguraTaxaSerial", 'HLI {"9600"}',
-        "HLI ConfiguraTaxaSerial", 'HLI {"115200"}',
-        "HLI ImprimeCodigoBarrasMSI", 'HLI {"0123"}', 'HLO {"-1"}',
-        "HLI DefineNVBitmap", 'HLI {"5"}', 'HLO {"1"}',
-        "HLI GerarQRCodeArquivo", 'HLI {"' + qr + '", "Recibo 0042 via Pascal"}', 'HLO {"1"}',
-        "HLI GerarQRCodeArquivo", 'HLI {"' + qr + '.empty.bmp", ""}', 'HLO {"0"}',
-        "HLI FechaPorta", 'HLO {"0"}',
-    ]
-    if entries != wanted:
-        problems.append("day file entries differ:\n  got    " + "\n         ".join(entries)
-                        + "\n  wanted " + "\n         ".join(wanted))
+    if not raw.startswith(b"Arquivo criado em "):
+        problems.append(f"a day file starts with {raw[:40]!r}")
+entries = day_log_entries(logs)
+qr = qr_path.replace("\\", "\\\\")
+wanted = [
+    # Habilita_Log's own call lines go out with the mode before the call (off).
+    "LIB VERSION: 01 01 00", 'HLO {"1"}',
+    "HLI ConfiguraTaxaSerial", 'HLI {"9600"}',
+    "HLI ConfiguraTaxaSerial", 'HLI {"115200"}',
+    "HLI ImprimeCodigoBarrasMSI", 'HLI {"0123"}', 'HLO {"-1"}',
+    "HLI DefineNVBitmap", 'HLI {"5"}', 'HLO {"1"}',
+    "HLI GerarQRCodeArquivo", 'HLI {"' + qr + '", "Recibo 0042 via Pascal"}', 'HLO {"1"}',
+    "HLI GerarQRCodeArquivo", 'HLI {"' + qr + '.empty.bmp", ""}', 'HLO {"0"}',
+    "HLI FechaPorta", 'HLO {"0"}',
+]
+if entries != wanted:
+    problems.append("day file entries differ:\n  got    " + "\n         ".join(entries)
+                    + "\n  wanted " + "\n         ".join(wanted))
 
 # The QR Code file holds the text; the failed call left no file.
 if not os.path.exists(qr_path):

@@ -20,6 +20,7 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from day_logs import day_log_parts  # noqa: E402
 from unittest_results import run_cases  # noqa: E402
 
 ARGS = None
@@ -252,16 +253,19 @@ class CliTest(ToolCase):
         self.assertEqual(rc, 0, out + err)
         printed = p.jobs(3)
         self.assertEqual(len(printed), 3)
-        day = glob.glob(os.path.join(logs, "tvlog_*.txt"))
-        self.assertEqual(len(day), 1, os.listdir(logs))
+        # The whole log as one day file of the test's own (a run across midnight finds its
+        # first calls packed into yesterday's archive), and that file packed as the library
+        # packs a day.
+        parts = day_log_parts(logs)
+        self.assertTrue(parts, os.listdir(logs))
         if ARGS.wine:
             # The Windows library wrote the day file (CR LF lines) that both builds read.
-            with open(day[0], "rb") as f:
-                self.assertIn(b"\r\n", f.read())
-        archive = day[0][:-4] + ".zip"
+            self.assertIn(b"\r\n", parts[-1])
+        day = self.file("tvlog_17.txt", b"".join(parts))
+        archive = day[:-4] + ".zip"
         with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
-            z.write(day[0], os.path.basename(day[0]))
-        for log in (day[0], archive):
+            z.write(day, os.path.basename(day))
+        for log in (day, archive):
             with self.subTest(log=os.path.basename(log)):
                 out_dir = os.path.join(self.folder, "replay-" + os.path.basename(log))
                 rc, out, err = self.velpra("replay", to_tool_path(log), to_tool_path(out_dir))

@@ -10,7 +10,6 @@ each (--setup-prefix makes it). The network case uses the virtual printer on 127
 Writes a GoogleTest-style summary to --results for the test counts of ./run.
 """
 import argparse
-import glob
 import os
 import re
 import select
@@ -24,6 +23,7 @@ import tty
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from day_logs import day_log_entries  # noqa: E402
 from unittest_results import run_cases  # noqa: E402
 
 ARGS = None
@@ -248,10 +248,8 @@ class PortsTest(unittest.TestCase):
 
     def calls_in_log(self, logs):
         """The exported functions the day log shows called, each with its argument line."""
-        day = glob.glob(os.path.join(logs, "tvlog_*.txt"))
-        self.assertEqual(len(day), 1, os.listdir(logs))
-        with open(day[0], "rb") as f:
-            entries = [re.sub(r"^\d\d:\d\d:\d\d  ", "", line) for line in f.read().decode("latin-1").splitlines()]
+        entries = day_log_entries(logs)
+        self.assertTrue(entries, os.listdir(logs))
         calls = []
         for i, entry in enumerate(entries):
             m = re.fullmatch(r"HLI (\w+)", entry)

@@ -27,7 +27,7 @@ void VirtualPrinterCommandsTest::CloseAndWait(const VprinterPeer& printer, int c
 
 std::vector<Bytes> VirtualPrinterCommandsTest::SentRuns() const {
   std::vector<Bytes> runs;
-  for (const std::string& entry : DayFileEntries(FindDayFile(log_.path()))) {
+  for (const std::string& entry : LoggedEntries(log_.path())) {
     if (entry.rfind("LLO\n", 0) != 0) continue;
     Bytes run;
     size_t at = 4;

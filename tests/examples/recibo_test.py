@@ -15,6 +15,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from day_logs import day_log_text  # noqa: E402
+
 recibo, vprinter, net, work = sys.argv[1:5]
 wine_run = sys.argv[5] if len(sys.argv) > 5 else None
 problems = []
@@ -96,11 +99,10 @@ for name, host, options, wanted, wanted_status, printed in CASES:
                         + "\n    ".join(got) + "\n  wanted\n    " + "\n    ".join(wanted)
                         + (f"\n  stderr: {ran.stderr}" if ran.stderr else ""))
 
-    # The day file the sample asked for holds its calls.
-    day_files = glob.glob(os.path.join(logs, "tvlog_*.txt"))
-    day = open(day_files[0], encoding="latin-1").read() if len(day_files) == 1 else ""
+    # The day log the sample asked for holds its calls.
+    day = day_log_text(logs)
     if "HLI IniciaPorta" not in day or f'HLI {{"{address}"}}' not in day:
-        problems.append(f"{name}: the day file does not show IniciaPorta({address}): {day_files}")
+        problems.append(f"{name}: the day log does not show IniciaPorta({address}): {os.listdir(logs)}")
 
     # The paper: the receipt as one job, its QR Code readable; nothing printed otherwise.
     jobs = sorted(glob.glob(os.path.join(paper, "job-*.json")))

@@ -36,9 +36,9 @@ bool Chattr(const std::string& flag, const std::string& path, std::string& why) 
   return run.status == 0;
 }
 
-size_t CountCalls(const std::string& dayFile, const std::string& name) {
+size_t CountCalls(const std::vector<std::string>& entries, const std::string& name) {
   size_t n = 0;
-  for (const std::string& entry : DayFileEntries(dayFile)) {
+  for (const std::string& entry : entries) {
     if (entry == "HLI " + name) ++n;
   }
   return n;
@@ -77,7 +77,7 @@ TEST(LogFaultsTest, CallsKeepWorkingAndTheDayFileKeepsWhatItHeld) {
        [](const std::string&, const std::string& dayFile) {
          ReleaseFileLock();
          // Only the call before the lock: the calls during it could not write.
-         EXPECT_EQ(CountCalls(dayFile, "ComandoTX"), 1u) << "the lock did not stop the writes";
+         EXPECT_EQ(CountCalls(DayFileEntries(dayFile), "ComandoTX"), 1u) << "the lock did not stop the writes";
        },
        true},
   };
@@ -92,7 +92,7 @@ TEST(LogFaultsTest, CallsKeepWorkingAndTheDayFileKeepsWhatItHeld) {
     ASSERT_EQ(ComandoTX(job.data(), static_cast<int>(job.size())), 1);
     const std::string dayFile = FindDayFile(log.path());
     ASSERT_FALSE(dayFile.empty());
-    const std::string before = ReadFile(dayFile);
+    const std::string before = LoggedText(log.path());
 
     std::string why;
     if (!fault.begin(log.path(), dayFile, why)) {
@@ -121,12 +121,12 @@ TEST(LogFaultsTest, CallsKeepWorkingAndTheDayFileKeepsWhatItHeld) {
       const std::vector<uint8_t> got = printer.received();
       return std::string(got.begin(), got.end()).find("after the fault\n") != std::string::npos;
     }));
-    const std::string after = ReadFile(FindDayFile(log.path()));
+    const std::string after = LoggedText(log.path());
     if (fault.keepsFile) {
       ASSERT_GE(after.size(), before.size());
       EXPECT_EQ(after.compare(0, before.size(), before), 0) << "what the day file held was changed";
     }
-    EXPECT_EQ(CountCalls(FindDayFile(log.path()), "ImprimeTexto"), 1u) << "the call after the fault was not logged";
+    EXPECT_EQ(CountCalls(LoggedEntries(log.path()), "ImprimeTexto"), 1u) << "the call after the fault was not logged";
     const std::vector<uint8_t> received = printer.received();
     const std::string stream(received.begin(), received.end());
     for (int i = 0; i < 20; ++i) {

@@ -30,10 +30,10 @@ class PrinterFaultsTest : public ::testing::Test {
     FechaPorta();
     Habilita_Log(0, log_.path().c_str());
   }
-  std::string DayFile() const { return ReadFile(FindDayFile(log_.path())); }
+  std::string Logged() const { return LoggedText(log_.path()); }
   // Everything the day file held before is still its beginning.
   ::testing::AssertionResult Kept(const std::string& before) const {
-    const std::string now = DayFile();
+    const std::string now = Logged();
     if (now.size() >= before.size() && now.compare(0, before.size(), before) == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the day file lost or changed what it held (" << before.size()
                                          << " bytes before, " << now.size() << " now)";
@@ -62,7 +62,7 @@ TEST_F(PrinterFaultsTest, StatusRepliesTwiceGarbageLateOrDroppedGiveTruthfulResu
     AnsweringPrinter printer(ReliabilityAddress(c.host), std::string(c.mode) + ",ok");
     ASSERT_TRUE(printer.listening());
     ASSERT_EQ(IniciaPorta(printer.address().c_str()), 1);
-    const std::string before = DayFile();
+    const std::string before = Logged();
     if (std::string(c.mode) == "twice") {
       // 0x16 twice: pin 3 high.
       EXPECT_EQ(Le_Status_Gaveta(), 2);
@@ -123,7 +123,7 @@ TEST_F(PrinterFaultsTest, APrinterThatDropsTheConnectionMidwayIsReportedAndTheNe
     VprinterPeer printer(ReliabilityAddress(c.host), settings);
     ASSERT_TRUE(printer.listening()) << printer.error();
     ASSERT_EQ(IniciaPorta(printer.address().c_str()), 1);
-    const std::string before = DayFile();
+    const std::string before = Logged();
     EXPECT_EQ(c.call(), c.faultResult);
     EXPECT_TRUE(Kept(before));
     // The printer is back: a new connection prints the same thing whole.
@@ -161,7 +161,7 @@ TEST_F(PrinterFaultsTest, FechaPortaWhileAnotherThreadWaitsForAReplyWaitsForItsC
   // call writes its lines while it holds the library's lock (a clock read by each thread
   // after its call returned could not, as the threads may be paused between the two).
   EXPECT_EQ(status, kNoReply);
-  const std::vector<std::string> entries = DayFileEntries(FindDayFile(log_.path()));
+  const std::vector<std::string> entries = LoggedEntries(log_.path());
   size_t statusName = entries.size(), statusResult = entries.size(), closeName = entries.size();
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i] == "HLI Le_Status" && statusName == entries.size()) statusName = i;

@@ -255,10 +255,36 @@ def wine_server(mode):
     return None
 
 
+class DesktopHolder:
+    """One program of the prefix that stays for the whole test: Wine closes a desktop (and its
+    explorer.exe) one second after the last program on it has ended, and a program that
+    starts at that moment, Kestrin just after a set-up program for one, finds its desktop
+    window going away, creates no window and ends with 1. cmd.exe waiting for its input is
+    such a program; closing its input ends it."""
+
+    def __init__(self):
+        env = {**os.environ, "VELPRA_WINEPREFIX": PREFIX, "WINEDEBUG": "-all"}
+        self.process = subprocess.Popen([WINE_RUN, "cmd.exe"], env=env, start_new_session=True,
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    def release(self):
+        try:
+            self.process.stdin.close()
+            self.process.wait(timeout=30)
+        except (OSError, subprocess.TimeoutExpired):
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait(timeout=10)
+
+
 def run_test(body):
     """Runs one test: exit 0 when it passed, 1 with the reason when it failed, 77 skipped."""
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     status = 0
+    holder = None
     try:
         # One server for the whole test: a server ends a few seconds after its last program,
         # and a program started between two others (a slow step of the test, a busy machine)
@@ -267,6 +293,7 @@ def run_test(body):
         problem = wine_server("--serve")
         if problem:
             raise Failure("the test's Wine server did not start: " + problem)
+        holder = DesktopHolder()
         body()
         print("PASS")
     except Skipped as e:
@@ -286,6 +313,8 @@ def run_test(body):
                 print("%s %s, output: %s" % (" ".join(program.process.args[1:]),
                                               "was still running" if running else "ended with %s" % program.process.returncode,
                                               program.output.decode(errors="replace").strip() or "(none)"))
+        if holder:
+            holder.release()
         # This prefix belongs to these tests alone, which run one at a time. The server is
         # ended and waited for until its process is gone, so that the next test's first
         # program does not meet it still ending.
