@@ -6,7 +6,7 @@
 # and package/kestrin-mailsetup.exe (the tested programs with their debug information taken
 # out), velpra.dll.debug and the like (that information, which each stripped file names in
 # its .gnu_debuglink section, so a crash address still resolves), package/velpra.def and
-# package/libvelpra.dll.a (the import library under the name MinGW's -lvelpra looks for).
+# package/libvelpra.dll.a (MinGW's import library, under the name its -lvelpra looks for).
 #
 # Native build: `cmake --install` puts the library, velpra.h, a CMake package
 # (find_package(velpra) gives velpra::velpra) and velpra.pc in place; `cpack` makes a .deb
@@ -37,11 +37,11 @@ if(WIN32)
       COMMENT "Splitting the debug information off ${file}")
     list(APPEND velpra_shipped ${CMAKE_BINARY_DIR}/${file}.debug ${VELPRA_PACKAGE_DIR}/${file})
   endforeach()
-  # velpra.lib is written by dlltool after every link of the DLL (velpra/CMakeLists.txt);
-  # MinGW's linker takes it under either name.
+  # Both import libraries are written after every link of the DLL (velpra/CMakeLists.txt);
+  # velpra.lib is shipped from the build folder itself.
   add_custom_command(
     OUTPUT ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/velpra.lib ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/libvelpra.dll.a ${VELPRA_PACKAGE_DIR}/libvelpra.dll.a
     DEPENDS velpra $<TARGET_FILE:velpra>
     COMMENT "Copying the import library for MinGW")
   # The .def the DLL was linked with (the 32-bit one binds the names to decorated symbols,

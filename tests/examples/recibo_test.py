@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""The C sample examples/c/recibo.c against the virtual printer over TCP on loopback, as an
-integrator would first run it: one case per printer state, each on its own address.
+"""A sample client against the virtual printer over TCP on loopback, as an integrator would
+first run it: one case per printer state, each on its own address. The samples are
+examples/c/recibo.c ("c") and examples/cpp/recibo.cpp ("cpp").
 
-    recibo_test.py RECIBO VPRINTER NET WORK_DIR [WINE_RUN]
+    recibo_test.py [--sample c|cpp] PROGRAM VPRINTER NET WORK_DIR [WINE_RUN]
 
-RECIBO is the built sample (a Windows .exe when WINE_RUN is given), VPRINTER the native
+PROGRAM is the built sample (a Windows .exe when WINE_RUN is given), VPRINTER the native
 velpra-vprinter, NET the first three parts of this build's loopback addresses (127.14.1).
+The C sample's cases take the hosts 1-4 of NET, the C++ sample's 5-6, so both can run at once.
 """
 import glob
 import json
@@ -18,41 +20,64 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from day_logs import day_log_text  # noqa: E402
 
-recibo, vprinter, net, work = sys.argv[1:5]
-wine_run = sys.argv[5] if len(sys.argv) > 5 else None
+args = sys.argv[1:]
+sample = "c"
+if args[:1] == ["--sample"]:
+    sample, args = args[1], args[2:]
+program, vprinter, net, work = args[:4]
+wine_run = args[4] if len(args) > 4 else None
 problems = []
 if not os.access(vprinter, os.X_OK):
     sys.exit(f"the virtual printer {vprinter} is not built (build the native preset first)")
 
-# (name, host part of the address, printer options or None for no printer, wanted lines,
-# wanted exit status, whether the receipt is on the paper)
-CASES = [
-    ("printer in order", 1, [], [
-        "IniciaPorta=1",
-        "ImprimeTextoTag=1 (impresso)",
-        "Le_Status=24 (papel e tampa em ordem)",
-        "Le_Status_Gaveta=1 (sensor da gaveta inativo)",
-        "LeituraStatusEstendido=88 95 90 91 40",
-    ], 0, True),
-    ("paper running out", 2, ["--near-end"], [
-        "IniciaPorta=1",
-        "ImprimeTextoTag=1 (impresso)",
-        "Le_Status=5 (papel perto do fim)",
-        "Le_Status_Gaveta=1 (sensor da gaveta inativo)",
-        "LeituraStatusEstendido=88 D5 90 91 40",
-    ], 1, True),
-    # The ready check sees the open cover: nothing but status requests reaches the printer.
-    ("cover open", 3, ["--cover-open", "--drawer-high"], [
-        "IniciaPorta=1",
-        "ImprimeTextoTag=0 (falhou)",
-        "Le_Status=9 (tampa aberta)",
-        "Le_Status_Gaveta=2 (sensor da gaveta ativo)",
-        "LeituraStatusEstendido=88 95 90 91 40",
-    ], 1, False),
-    ("no printer", 4, None,
-     ["IniciaPorta=0 (a porta {address} nao abriu ou a impressora nao respondeu)"], 2, False),
-]
-QR_TEXT = "RECIBO 0042 12,70"
+# Per sample: its arguments after the port (the C sample also writes a day file), and its
+# cases as (name, host part of the address, printer options or None for no printer, wanted
+# lines, wanted exit status, whether the receipt is on the paper); then the lines its
+# receipt must show on the paper and the text of its QR Code.
+SAMPLES = {
+    "c": dict(log=True, cases=[
+        ("printer in order", 1, [], [
+            "IniciaPorta=1",
+            "ImprimeTextoTag=1 (impresso)",
+            "Le_Status=24 (papel e tampa em ordem)",
+            "Le_Status_Gaveta=1 (sensor da gaveta inativo)",
+            "LeituraStatusEstendido=88 95 90 91 40",
+        ], 0, True),
+        ("paper running out", 2, ["--near-end"], [
+            "IniciaPorta=1",
+            "ImprimeTextoTag=1 (impresso)",
+            "Le_Status=5 (papel perto do fim)",
+            "Le_Status_Gaveta=1 (sensor da gaveta inativo)",
+            "LeituraStatusEstendido=88 D5 90 91 40",
+        ], 1, True),
+        # The ready check sees the open cover: nothing but status requests reaches the printer.
+        ("cover open", 3, ["--cover-open", "--drawer-high"], [
+            "IniciaPorta=1",
+            "ImprimeTextoTag=0 (falhou)",
+            "Le_Status=9 (tampa aberta)",
+            "Le_Status_Gaveta=2 (sensor da gaveta ativo)",
+            "LeituraStatusEstendido=88 95 90 91 40",
+        ], 1, False),
+        ("no printer", 4, None,
+         ["IniciaPorta=0 (a porta {address} nao abriu ou a impressora nao respondeu)"], 2, False),
+    ], paper=["PADARIA MODELO", "P\u00e3o franc\u00eas 10 un", "Obrigado pela prefer\u00eancia"],
+        qr="RECIBO 0042 12,70"),
+    "cpp": dict(log=False, cases=[
+        ("printer in order", 5, [], [
+            "IniciaPorta=1",
+            "ImprimeTextoTag=1",
+            "Le_Status=24",
+            "Le_Status_Gaveta=1",
+        ], 0, True),
+        ("cover open", 6, ["--cover-open", "--drawer-high"], [
+            "IniciaPorta=1",
+            "ImprimeTextoTag=0",
+            "Le_Status=9",
+            "Le_Status_Gaveta=2",
+        ], 1, False),
+    ], paper=["CAFETERIA MODELO", "Caf\u00e9 expresso"], qr="PEDIDO 17 4,50"),
+}
+chosen = SAMPLES[sample]
 
 
 def start_printer(address, options, out):
@@ -72,15 +97,18 @@ def start_printer(address, options, out):
 
 
 shutil.rmtree(work, ignore_errors=True)
-for name, host, options, wanted, wanted_status, printed in CASES:
+for name, host, options, wanted, wanted_status, printed in chosen["cases"]:
     address = f"{net}.{host}"
     case_dir = os.path.join(work, f"case{host}")
     paper = os.path.join(case_dir, "printer")
     logs = os.path.join(case_dir, "log")
     os.makedirs(paper)
-    os.makedirs(logs)
+    if chosen["log"]:
+        os.makedirs(logs)
     printer = start_printer(address, options, paper) if options is not None else None
-    command = [recibo, address, ("Z:" + logs) if wine_run else logs]
+    command = [program, address]
+    if chosen["log"]:
+        command.append(("Z:" + logs) if wine_run else logs)
     if wine_run:
         command = ["sh", wine_run] + command
     try:
@@ -100,9 +128,10 @@ for name, host, options, wanted, wanted_status, printed in CASES:
                         + (f"\n  stderr: {ran.stderr}" if ran.stderr else ""))
 
     # The day log the sample asked for holds its calls.
-    day = day_log_text(logs)
-    if "HLI IniciaPorta" not in day or f'HLI {{"{address}"}}' not in day:
-        problems.append(f"{name}: the day log does not show IniciaPorta({address}): {os.listdir(logs)}")
+    if chosen["log"]:
+        day = day_log_text(logs)
+        if "HLI IniciaPorta" not in day or f'HLI {{"{address}"}}' not in day:
+            problems.append(f"{name}: the day log does not show IniciaPorta({address}): {os.listdir(logs)}")
 
     # The paper: the receipt as one job, its QR Code readable; nothing printed otherwise.
     jobs = sorted(glob.glob(os.path.join(paper, "job-*.json")))
@@ -115,15 +144,15 @@ for name, host, options, wanted, wanted_status, printed in CASES:
         continue
     texts = json.dumps(json.load(open(jobs[0], encoding="utf-8")), ensure_ascii=False)
     # Text bytes come back one character per byte: Windows-1252 as Latin-1.
-    for line in ("PADARIA MODELO", "P\u00e3o franc\u00eas 10 un", "Obrigado pela prefer\u00eancia"):
+    for line in chosen["paper"]:
         if line not in texts:
             problems.append(f"{name}: the job does not print {line!r}")
     png = jobs[0][:-len(".json")] + ".png"
     decoded = subprocess.run(["zbarimg", "-q", "--raw", "-Sbinary", "-Sqrcode.enable=1", png],
                              capture_output=True)
-    if QR_TEXT.encode() not in decoded.stdout:
+    if chosen["qr"].encode() not in decoded.stdout:
         problems.append(f"{name}: zbarimg read {decoded.stdout!r} from {png}")
 
 if problems:
     sys.exit("\n".join(problems))
-print(f"recibo: {len(CASES)} printer states as documented")
+print(f"{os.path.basename(program)} ({sample} sample): {len(chosen['cases'])} printer states as documented")
