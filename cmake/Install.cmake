@@ -3,7 +3,8 @@
 #
 # Windows builds: the version resource of velpra.dll, and beside the build the files that
 # tools/dist/make-dist.sh packs: package/velpra.dll, package/velpra.exe, package/kestrin.exe
-# and package/kestrin-mailsetup.exe (the tested programs with their debug information taken
+# package/kestrin-mailsetup.exe and package/kestrin-setup.dll (the package's custom actions)
+# (the tested programs with their debug information taken
 # out), velpra.dll.debug and the like (that information, which each stripped file names in
 # its .gnu_debuglink section, so a crash address still resolves), package/velpra.def and
 # package/libvelpra.dll.a (the import library under the name MinGW's -lvelpra looks for).
@@ -22,7 +23,7 @@ if(WIN32)
   # would keep, and the .debug file holds both.
   set(velpra_shipped)
   foreach(shipped velpra:velpra.dll velpra_cli:velpra.exe kestrin:kestrin.exe
-                  kestrin-mailsetup:kestrin-mailsetup.exe)
+                  kestrin-mailsetup:kestrin-mailsetup.exe kestrin-setup:kestrin-setup.dll)
     string(REPLACE ":" ";" shipped "${shipped}")
     list(GET shipped 0 target)
     list(GET shipped 1 file)
