@@ -50,10 +50,12 @@ std::wstring Property(MSIHANDLE install, const wchar_t* name) {
 
 // One line in the installer's log (Windows-1252 text, as Kestrin's messages are).
 void Log(MSIHANDLE install, const std::string& text) {
-  const PMSIHANDLE record = MsiCreateRecord(1);
+  const MSIHANDLE record = MsiCreateRecord(1);
+  if (record == 0) return;
   const std::wstring line = L"Velpra: " + Wide(text, 1252);
   MsiRecordSetStringW(record, 0, line.c_str());
   MsiProcessMessage(install, INSTALLMESSAGE_INFO, record);
+  MsiCloseHandle(record);
 }
 
 bool WriteAll(HANDLE pipe, const std::string& bytes) {
