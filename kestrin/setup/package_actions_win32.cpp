@@ -1,8 +1,10 @@
 // The package's two custom actions (kestrin-setup.dll in the package's Binary table, run
 // by Windows Installer, never installed):
 //   CheckKestrinValues  immediate, before anything is installed: refuses SERVIDOR, CHAVE and
-//                       CHAVEVAZIA as package_values.h says, with the reason in the log, and
-//                       hands the values to ConfigureKestrin through its action data.
+//                       CHAVEVAZIA as package_values.h says, and settings files that Kestrin
+//                       could not replace (read-only, locked, a folder that takes no new
+//                       file), with the reason in the log; hands the values to
+//                       ConfigureKestrin through its action data.
 //   ConfigureKestrin    deferred, once the files are in place: starts Kestrin with
 //                       /silencioso /entrada and writes the values to its standard input, so
 //                       no value passes through a command line and its quoting; Kestrin's
@@ -16,6 +18,8 @@
 
 #include <string>
 
+#include "core/settings.h"
+#include "core/settings_store.h"
 #include "setup/package_values.h"
 
 namespace {
@@ -132,6 +136,38 @@ long RunWithInput(MSIHANDLE install, const std::wstring& program, const std::str
   return static_cast<long>(status);
 }
 
+// Why Kestrin could not replace its files in `folder`, or nothing. An upgrade whose Kestrin
+// fails after the new files are copied relies on Windows Installer's rollback to put the
+// older files back; a file that cannot be replaced is better found before anything is
+// installed. Opening for writing and deleting changes nothing.
+std::string WhyNotWritable(const std::wstring& folder) {
+  if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return std::string();  // a new folder
+  for (const char* name : {kestrin::kConfigFileName, kestrin::kLocalParametersFileName, kestrin::kServersFileName}) {
+    const std::wstring path = folder + Wide(name, CP_UTF8);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      return std::string(name) + " n\xE3o pode ser substitu\xED" "do (erro " + std::to_string(GetLastError()) + ")";
+    }
+    CloseHandle(file);
+  }
+  for (unsigned attempt = GetTickCount() & 0xFFFF, tries = 0; tries < 100; ++attempt, ++tries) {
+    const std::wstring path = folder + Wide(kestrin::TemporaryName(attempt), CP_UTF8);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return std::string();
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) {
+      return "a pasta n\xE3o aceita arquivos novos (erro " + std::to_string(GetLastError()) + ")";
+    }
+  }
+  return std::string();
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) UINT __stdcall CheckKestrinValues(MSIHANDLE install) {
@@ -140,6 +176,15 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckKestrinValues(MSIHANDLE ins
   if (!values.problem.empty()) {
     Log(install, values.problem + " Nada foi instalado.");
     return ERROR_INSTALL_FAILURE;
+  }
+  if (values.configure) {
+    const std::wstring folder = Property(install, L"SETUPDIR");
+    const std::string problem = WhyNotWritable(folder);
+    if (!problem.empty()) {
+      Log(install, "Os arquivos do Kestrin em " + kestrin::Windows1252FromUtf8(Utf8(folder)) + ": " + problem +
+                       ". Nada foi instalado.");
+      return ERROR_INSTALL_FAILURE;
+    }
   }
   // The data goes through an action data property named after the deferred action;
   // MsiHiddenProperties keeps it out of the log. Without values it stays empty: nothing to
