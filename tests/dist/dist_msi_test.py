@@ -324,9 +324,14 @@ def windows(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def compile_program(source, target, *libraries):
+def compile_program(source, target, *libraries, resources=None):
+    objects = []
+    if resources:
+        objects = [target + ".res.o"]
+        windres = re.sub(r"gcc(-[a-z]+)?$", "windres", cc)
+        run([windres, os.path.join(source_dir, "tests", "dist", resources), "-O", "coff", "-o", objects[0]])
     run([cc, "-std=c99", "-Wall", "-Wextra", "-Werror", *(["-municode"] if "-lmsi" in libraries else []),
-         os.path.join(source_dir, "tests", "dist", source), *libraries, "-o", target])
+         os.path.join(source_dir, "tests", "dist", source), *objects, *libraries, "-o", target])
     return target
 
 
@@ -386,7 +391,7 @@ def stand_in_cases():
     os.makedirs(stage)
     for program in list(INSTALLED.values()) + ["kestrin-setup.dll"]:
         shutil.copy(os.path.join(extracted, program), stage)
-    compile_program("kestrin_stand_in.c", os.path.join(stage, "kestrin.exe"))
+    compile_program("kestrin_stand_in.c", os.path.join(stage, "kestrin.exe"), resources="kestrin_stand_in.rc")
     package = os.path.join(work, "stand-in.msi")
     run([os.path.join(source_dir, "tools", "dist", "make-msi.sh"), arch, "0.0.1", stage, package])
     key = "Ab12cd34Chave"
@@ -449,6 +454,33 @@ def stand_in_cases():
                 problems.append(f"{label}: the uninstall removed the file Kestrin wrote")
         elif products or listed or there:
             problems.append(f"{label}: a failed install left {products} {listed} {sorted(there)}")
+
+    # An upgrade whose Kestrin fails after the new files are copied (status 3): the older
+    # version stays registered and listed. Windows Installer's rollback puts the older files
+    # back; Wine's deletes them instead (docs/deploy.md), which is reported, not checked.
+    older_stage = os.path.join(work, "stand-in-older-files")
+    os.makedirs(older_stage)
+    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"]:
+        with open(os.path.join(stage, program), "rb") as f:
+            data = f.read()
+        if program != "kestrin-setup.dll":
+            data = with_version(data, "0.0.0")
+        with open(os.path.join(older_stage, program), "wb") as f:
+            f.write(data)
+    older = os.path.join(work, "stand-in-older.msi")
+    run([os.path.join(source_dir, "tools", "dist", "make-msi.sh"), arch, "0.0.0", older_stage, older])
+    appdir = "C:\\Caso atualizado\\"
+    folder = prefix.host_path(appdir)
+    first, _ = msiexec("/i", windows(older), "APPDIR=" + appdir, "SERVIDOR=old.example", "CHAVE=" + key)
+    status, log = msiexec("/i", windows(package), "SERVIDOR=status-3", "CHAVE=" + key)
+    check_log("upgrade failing in Kestrin", log)
+    products, listed, kept = state()
+    expect("upgrade failing in Kestrin: exit statuses, products, folder kept",
+           (first, status != 0, products, kept), (0, True, [f"0.0.0|Velpra ({bits} bits)|Velpra"], appdir))
+    if installed_files(folder) != files_of(older_stage):
+        print(f"note: after the rolled-back upgrade, Wine left {sorted(installed_files(folder))} of the "
+              "older version's files (Windows restores them)")
+    msiexec("/x", windows(older))
 
     # Installed already: one property alone is refused there too, and nothing runs.
     appdir = "C:\\Caso instalado\\"
@@ -622,9 +654,11 @@ def kestrin_writes_its_files():
 
 
 def failed_upgrade():
-    """The older version installed and configured; the upgrade's Kestrin cannot replace
-    ParametrosLocais.ini, its second file (made immutable). The older version stays
-    registered with its files, and the three settings files stay byte for byte."""
+    """The older version installed and configured; then an upgrade where Kestrin cannot
+    replace ParametrosLocais.ini, its second file (made immutable). The package finds it
+    before anything is installed: the older version stays registered with its files, and
+    the three settings files stay byte for byte. (Kestrin failing on that file by itself:
+    kestrin_alone; Kestrin failing after the files are copied: the stand-in cases.)"""
     secret = "Velha0123"
     SECRETS.append(secret)
     older_version, older_stage, older = make_older()
@@ -660,8 +694,9 @@ def failed_upgrade():
     for name in SETTINGS:
         if after[name] != before[name]:
             problems.append(masked(f"failed upgrade: {name} changed: {before[name]!r} -> {after[name]!r}"))
-    if "Kestrin terminou com 3" not in read_log(log):
-        problems.append("failed upgrade: the installer's log does not give Kestrin's status")
+    said = [l for l in read_log(log).splitlines() if l.startswith("Velpra:")]
+    if not any("ParametrosLocais.ini" in l and "Nada foi instalado" in l for l in said):
+        problems.append(f"failed upgrade: the installer's log does not say which file: {said}")
     msiexec("/x", windows(older))
 
 
@@ -742,6 +777,25 @@ def kestrin_alone():
             if key in text:
                 problems.append(f"error path {number}: the key is in {where}: {masked(text)[:200]}")
 
+    # Kestrin made to fail on its second file (ParametrosLocais.ini cannot be replaced, after
+    # Config.cfg was): exit 3, and Config.cfg is put back, so all three are as they were.
+    folder = fresh("segundo")
+    before = {"Config.cfg": b"Host=old.example\r\nUseProxy=True\r\n",
+              "ParametrosLocais.ini": b"[Conexao]\r\nIdMunicipio=1\r\nTimeout=30\r\n[Outro]\r\nA=1\r\n",
+              "Servidores.ini": b"[DataSnapServer1]\r\nHost=old.example\r\n"}
+    for name, data in before.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    blocked = os.path.join(folder, "ParametrosLocais.ini")
+    subprocess.run(["chattr", "+i", blocked], check=True)
+    try:
+        status, output, log = run_kestrin(folder, "/silencioso", "/servidor=new.example", "/chave=" + key)
+    finally:
+        subprocess.run(["chattr", "-i", blocked])
+    if status != 3 or settings_of(folder) != before or "ParametrosLocais.ini" not in output or key in output + log:
+        problems.append(f"Kestrin failing on its second file: exit {status}, changed "
+                        f"{[n for n in SETTINGS if settings_of(folder)[n] != before[n]]}: {masked(output)[:300]}")
+
     # A full disk during each INI file: the new text of that file does not fit (a limit on
     # the size of any file Kestrin writes); exit 3, every file as it was.
     bulk = "x" * 20000
@@ -779,9 +833,17 @@ def read_log(path):
 
 def check_log(label, path):
     """The key in no line of a verbose log, but Wine's own dumps of the property table,
-    which show hidden properties in clear where Windows writes asterisks."""
+    which show hidden properties in clear where Windows writes asterisks (a value with line
+    breaks, as the action data, goes on over the lines up to the next property)."""
+    in_dump = False
     for line in read_log(path).splitlines():
-        if any(secret in line for secret in SECRETS) and not WINE_PROPERTY_DUMP.match(line):
+        if line.startswith("Property("):
+            in_dump = bool(WINE_PROPERTY_DUMP.match(line))
+        elif in_dump and re.match(r"(servidor|chave)=", line):
+            continue
+        else:
+            in_dump = False
+        if any(secret in line for secret in SECRETS) and not in_dump:
             problems.append(masked(f"{label}: the key is in the installer's log: {line[:200]}"))
             return
 
