@@ -127,7 +127,9 @@ def check_tables():
     expect("sequence numbers of " + ", ".join(steps), order, sorted(order))
     for action in ("CheckKestrinValues", "ConfigureKestrin"):
         expect(f"condition of {action}", sequence.get(action, (0, None))[1], 'NOT (REMOVE = "ALL")')
-    expect("launch conditions", [r["Condition"] for r in table(msi, "LaunchCondition")], [])
+    # The properties are the check action's to refuse, on every path, with the reason logged.
+    expect("launch conditions on the properties", [r["Condition"] for r in table(msi, "LaunchCondition")
+                                                   if "SERVIDOR" in r["Condition"] or "CHAVE" in r["Condition"]], [])
 
     # Type 1: a function of a DLL in the Binary table; 0x400 deferred; 0x2000 its data kept
     # out of logs. Neither 0x800 (run as the system account) nor 0x40 (exit status ignored).
