@@ -779,6 +779,15 @@ def kestrin_alone():
             if key in text:
                 problems.append(f"error path {number}: the key is in {where}: {masked(text)[:200]}")
 
+    # A program folder as long as the files allow (239 characters with its backslash, so
+    # that C:\...\ParametrosLocais.ini is 259, the most the ANSI functions take): the
+    # temporary files' names must not be longer than the files'.
+    name = "p" * (239 - len("C:\\Kestrin\\") - 1)
+    folder = fresh(name)
+    status, output, log = run_kestrin(folder, "/silencioso", "/servidor=srv01", "/chave=" + key)
+    if status != 0 or not all(settings_of(folder).values()):
+        problems.append(f"Kestrin in a folder of 239 characters: exit {status}: {masked(output)[:300]}")
+
     # Kestrin made to fail on its second file (ParametrosLocais.ini cannot be replaced, after
     # Config.cfg was): exit 3, and Config.cfg is put back, so all three are as they were.
     folder = fresh("segundo")
