@@ -314,6 +314,7 @@ if mode == "tables":
 skip_without("wine")
 prefix = WinePrefix(source_dir, build_dir, os.path.join(work, "wine"))
 SECRETS = []  # access keys of this test, masked wherever output is shown
+NOTES = []  # what Wine did that the test reports without judging
 
 
 def masked(text):
@@ -440,8 +441,14 @@ def stand_in_cases():
         if ran != wanted:
             problems.append(masked(f"{label}: Kestrin was started as {[r[:80] for r in ran]}, "
                                    f"wanted {[w[:80] for w in wanted]}"))
-        if not succeeds and reads is None and "Nada foi instalado" not in read_log(log):
-            problems.append(f"{label}: the installer's log does not say why the values were refused")
+        if not succeeds and reads is None:
+            # Wine's msiexec takes no '"' inside a property given on its command line: it ends
+            # with 1603 before the package is opened (no log). That is a refusal too, but not
+            # the package's; the package's own is in package_values_test.
+            if not os.path.exists(log):
+                NOTES.append(f"{label}: msiexec refused its command line itself (exit {status}, no log)")
+            elif "Nada foi instalado" not in read_log(log):
+                problems.append(f"{label}: the installer's log does not say why the values were refused")
         products, listed, _ = state()
         there = installed_files(folder)
         if succeeds:
@@ -480,8 +487,8 @@ def stand_in_cases():
     expect("upgrade failing in Kestrin: exit statuses, products, folder kept",
            (first, status != 0, products, kept), (0, True, [f"0.0.0|Velpra ({bits} bits)|Velpra"], appdir))
     if installed_files(folder) != files_of(older_stage):
-        print(f"note: after the rolled-back upgrade, Wine left {sorted(installed_files(folder))} of the "
-              "older version's files (Windows restores them)")
+        NOTES.append(f"after the rolled-back upgrade Wine left {sorted(installed_files(folder))} of the "
+                     "older version's files (Windows restores them)")
     msiexec("/x", windows(older))
 
     # Installed already: one property alone is refused there too, and nothing runs.
@@ -874,6 +881,8 @@ try:
         kestrin_alone()
 finally:
     prefix.stop()
+for note in NOTES:
+    print("note: " + masked(note))
 if problems:
     sys.exit(masked("\n".join(problems)))
 if mode == "install":
