@@ -412,8 +412,11 @@ def stand_in_cases():
         ("/? inside a value", {"SERVIDOR": 'srv01 /? x', "CHAVE": key}, ("srv01 /? x", key), True),
         ("an accent", {"SERVIDOR": "São João", "CHAVE": key}, ("São João", key), True),
         ("32,000 characters", {"SERVIDOR": long_server, "CHAVE": key}, (long_server, key), True),
-        ("a quote", {"SERVIDOR": 'srv01" /? "x', "CHAVE": key}, None, False),
-        ("a quote in the key", {"SERVIDOR": "srv01", "CHAVE": key + '"'}, None, False),
+        # A '"' on msiexec's own command line is msiexec's to parse (an unbalanced one takes
+        # in the rest of the line), so these two come as a transform brings values: in the
+        # package's Property table.
+        ("a quote", {"SERVIDOR": 'srv01" /? "x', "CHAVE": key, "in the table": True}, None, False),
+        ("a quote in the key", {"SERVIDOR": "srv01", "CHAVE": key + '"', "in the table": True}, None, False),
         ("a CR", {"SERVIDOR": "srv01\r[Evil]", "CHAVE": key}, None, False),
         ("a LF in the key", {"SERVIDOR": "srv01", "CHAVE": key + "\n[Conexao2]"}, None, False),
         ("a character outside Windows-1252", {"SERVIDOR": "服务器", "CHAVE": key}, None, False),
@@ -427,8 +430,17 @@ def stand_in_cases():
     for number, (name, properties, reads, succeeds) in enumerate(cases, 1):
         appdir = f"C:\\Caso {number}\\"
         folder = prefix.host_path(appdir)
-        status, log = msiexec("/i", windows(package), "APPDIR=" + appdir,
-                              *[f"{k}={v}" for k, v in properties.items()])
+        properties = dict(properties)
+        given = package
+        if properties.pop("in the table", False):
+            given = os.path.join(work, f"stand-in-{number}.msi")
+            shutil.copy(package, given)
+            run(["msibuild", given, *[a for k, v in properties.items() for a in
+                 ("-q", "INSERT INTO `Property` (`Property`, `Value`) VALUES ('%s', '%s')" % (k, v))]])
+            arguments = []
+        else:
+            arguments = [f"{k}={v}" for k, v in properties.items()]
+        status, log = msiexec("/i", windows(given), "APPDIR=" + appdir, *arguments)
         label = f"stand-in case '{name}'"
         if (status == 0) != succeeds:
             problems.append(f"{label}: msiexec exited {status}")
@@ -454,7 +466,7 @@ def stand_in_cases():
         if succeeds:
             if len(products) != 1 or sorted(there) != sorted(INSTALLED):
                 problems.append(f"{label}: registered {products}, installed {sorted(there)}")
-            status, _ = msiexec("/x", windows(package))
+            status, _ = msiexec("/x", windows(given))
             products, listed, _ = state()
             if status != 0 or products or listed or installed_files(folder):
                 problems.append(f"{label}: uninstall exited {status}, left {products} {listed} "
