@@ -108,8 +108,8 @@ def check_tables():
     if {r["Property"]: r["Value"] for r in table(other_arch, "Property")}["UpgradeCode"] == UPGRADE_CODE:
         problems.append("the two bitnesses share an upgrade code")
 
-    # Older versions are found, and removed only once the new one is installed and
-    # configured; a newer one stops it.
+    # Older versions are found, and removed inside the new one's installation, so that a
+    # failure rolls the removal back too; a newer one stops it.
     upgrades = sorted((r["VersionMin"], r["VersionMax"], r["Attributes"], r["ActionProperty"])
                       for r in table(msi, "Upgrade") if r["UpgradeCode"] == UPGRADE_CODE)
     expect("upgrade rows", upgrades, [("", version, "1", "WIX_UPGRADE_DETECTED"),
@@ -117,11 +117,11 @@ def check_tables():
     sequence = {r["Action"]: (int(r["Sequence"]), r["Condition"])
                 for r in table(msi, "InstallExecuteSequence")}
     # The folder for the installed programs list is known before the product is registered;
-    # the values are checked before anything is installed; Kestrin runs once the files are
-    # in; the older version goes after the new one is complete.
+    # the values are checked before anything is installed; the older version goes inside the
+    # transaction; Kestrin runs once the files are in.
     steps = ["CostFinalize", "SetInstallLocation", "CheckKestrinValues", "InstallValidate",
-             "InstallInitialize", "InstallFiles", "ConfigureKestrin", "InstallFinalize",
-             "RemoveExistingProducts"]
+             "InstallInitialize", "RemoveExistingProducts", "InstallFiles", "ConfigureKestrin",
+             "InstallFinalize"]
     expect("steps missing from the sequence", [step for step in steps if step not in sequence], [])
     order = [sequence.get(step, (0, ""))[0] for step in steps]
     expect("sequence numbers of " + ", ".join(steps), order, sorted(order))
@@ -476,9 +476,9 @@ def stand_in_cases():
         elif products or listed or there:
             problems.append(f"{label}: a failed install left {products} {listed} {sorted(there)}")
 
-    # An upgrade whose Kestrin fails after the new files are copied (status 3): the older
-    # version stays registered and listed. Windows Installer's rollback puts the older files
-    # back; Wine's deletes them instead (docs/deploy.md), which is reported, not checked.
+    # An upgrade whose Kestrin fails after the new files are copied (status 3): Windows
+    # Installer's rollback puts the older version back. Wine's rolls back neither the older
+    # version's removal nor the files it replaced (docs/deploy.md): reported, not judged.
     older_stage = os.path.join(work, "stand-in-older-files")
     os.makedirs(older_stage)
     for program in list(INSTALLED.values()) + ["kestrin-setup.dll"]:
@@ -496,12 +496,13 @@ def stand_in_cases():
     status, log = msiexec("/i", windows(package), "SERVIDOR=status-3", "CHAVE=" + key)
     check_log("upgrade failing in Kestrin", log)
     products, listed, kept = state()
-    expect("upgrade failing in Kestrin: exit statuses, products, folder kept",
-           (first, status != 0, products, kept), (0, True, [f"0.0.0|Velpra ({bits} bits)|Velpra"], appdir))
-    if installed_files(folder) != files_of(older_stage):
-        NOTES.append(f"after the rolled-back upgrade Wine left {sorted(installed_files(folder))} of the "
-                     "older version's files (Windows restores them)")
-    msiexec("/x", windows(older))
+    expect("upgrade failing in Kestrin: exit statuses", (first, status != 0), (0, True))
+    if products != ["0.0.0|Velpra (64 bits)|Velpra".replace("64", bits)] or \
+            installed_files(folder) != files_of(older_stage):
+        NOTES.append(f"after the rolled-back upgrade Wine has {products} registered and "
+                     f"{sorted(installed_files(folder))} of the older version's files (Windows restores both)")
+    for product in (older, package):
+        msiexec("/x", windows(product))
 
     # Installed already: one property alone is refused there too, and nothing runs.
     appdir = "C:\\Caso instalado\\"
