@@ -82,10 +82,11 @@ trap 'rm -f "$files/velpra.ico"; rm -rf "$idt"' EXIT
 } >"$idt/MsiLockPe.idt"
 
 # wixl reads HideTarget but never sets it: without it Windows Installer may write the
-# command line, access key included, into a verbose log. (0x2000 is
+# Kestrin action's data, access key included, into a verbose log. (0x2000 is
 # msidbCustomActionTypeHideTarget.) The public properties of the command line are listed as
 # secure, so that they reach the installer service in a managed install; wixl lists only
-# the two upgrade properties of its own.
+# the two upgrade properties of its own. Then the file versions, and the permissions table,
+# which wixl does not know.
 msibuild "$out" \
   -q "UPDATE \`CustomAction\` SET \`Type\` = 9217 WHERE \`Action\` = 'ConfigureKestrin' AND \`Type\` = 1025" \
   -q "UPDATE \`Property\` SET \`Value\` = 'APPDIR;CHAVE;CHAVEVAZIA;SERVIDOR;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE \`Property\` = 'SecureCustomProperties'" \
