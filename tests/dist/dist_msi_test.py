@@ -67,7 +67,11 @@ msi = os.path.join(out, f"velpra-{version}-{arch}.msi")
 
 def table(package, name):
     """The rows of a table as dictionaries, from msiinfo export (names, types, key line)."""
-    lines = run(["msiinfo", "export", package, name]).replace("\r\n", "\n").split("\n")
+    # A table with streams (Binary, Icon) is exported with its stream files, into the
+    # working folder: a scratch one.
+    scratch = os.path.join(work, "tables")
+    os.makedirs(scratch, exist_ok=True)
+    lines = run(["msiinfo", "export", package, name], cwd=scratch).replace("\r\n", "\n").split("\n")
     columns = lines[0].split("\t")
     return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
 
