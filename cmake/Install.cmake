@@ -1,12 +1,14 @@
 # What an integrator receives. Included once from the top-level CMakeLists.txt, after the
 # library's own folder.
 #
-# Windows builds: the version resource of velpra.dll, and beside the build the files that
-# tools/dist/make-dist.sh packs: package/velpra.dll, package/velpra.exe, package/kestrin.exe
-# and package/kestrin-mailsetup.exe (the tested programs with their debug information taken
-# out), velpra.dll.debug and the like (that information, which each stripped file names in
-# its .gnu_debuglink section, so a crash address still resolves), package/velpra.def and
-# package/libvelpra.dll.a (MinGW's import library, under the name its -lvelpra looks for).
+# Windows builds: the version resources of velpra.dll, velpra.exe and kestrin-mailsetup.exe,
+# and beside the build the files that tools/dist/make-dist.sh packs: package/velpra.dll,
+# package/velpra.exe, package/kestrin.exe, package/kestrin-mailsetup.exe and
+# package/kestrin-setup.dll (the package's custom actions), the tested programs with their
+# debug information taken out; velpra.dll.debug and the like (that information, which each
+# stripped file names in its .gnu_debuglink section, so a crash address still resolves),
+# package/velpra.def and package/libvelpra.dll.a (MinGW's import library, under the name its
+# -lvelpra looks for).
 #
 # Native build: `cmake --install` puts the library, velpra.h, a CMake package
 # (find_package(velpra) gives velpra::velpra) and velpra.pc in place; `cpack` makes a .deb
@@ -14,6 +16,18 @@
 if(WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/velpra/api/velpra.rc.in ${CMAKE_BINARY_DIR}/velpra.rc @ONLY)
   target_sources(velpra PRIVATE ${CMAKE_BINARY_DIR}/velpra.rc)
+  # The two programs without resources of their own get a version resource too: Windows
+  # Installer treats a file without one as the user's and keeps it in place of the package's.
+  foreach(program velpra_cli:velpra:Velpra:Velpra\ -\ receipt\ printer\ tool
+                  kestrin-mailsetup:kestrin-mailsetup:Kestrin:Kestrin\ -\ crash\ mail\ setup)
+    string(REPLACE ":" ";" program "${program}")
+    list(GET program 0 target)
+    list(GET program 1 RC_NAME)
+    list(GET program 2 RC_PRODUCT)
+    list(GET program 3 RC_DESCRIPTION)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/program_version.rc.in ${CMAKE_BINARY_DIR}/${target}-version.rc @ONLY)
+    target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/${target}-version.rc)
+  endforeach()
 
   set(VELPRA_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
   # Both steps run in the build folder: the debug link stores the file name only, and the
@@ -22,7 +36,7 @@ if(WIN32)
   # would keep, and the .debug file holds both.
   set(velpra_shipped)
   foreach(shipped velpra:velpra.dll velpra_cli:velpra.exe kestrin:kestrin.exe
-                  kestrin-mailsetup:kestrin-mailsetup.exe)
+                  kestrin-mailsetup:kestrin-mailsetup.exe kestrin-setup:kestrin-setup.dll)
     string(REPLACE ":" ";" shipped "${shipped}")
     list(GET shipped 0 target)
     list(GET shipped 1 file)

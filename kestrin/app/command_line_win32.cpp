@@ -78,15 +78,68 @@ void Tell(const std::string& text) {
   AppendToLog(text);
 }
 
+namespace {
+
+// msvcrt's own splitting of the wide command line, which it does not declare.
+struct WideStartupInfo {
+  int newMode;
+};
+extern "C" int __wgetmainargs(int* count, wchar_t*** arguments, wchar_t*** environment, int expandWildcards,
+                              WideStartupInfo* info);
+
+std::string Utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
+  bytes.pop_back();
+  return bytes;
+}
+
+// All of standard input, up to a bound far above two values of a command line's length;
+// false when there is none to read or it is longer.
+bool ReadStandardInput(std::string& text) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return false;
+  constexpr std::size_t kMost = 1 << 20;
+  char buffer[4096];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(input, buffer, sizeof buffer, &n, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE;
+    if (n == 0) return true;
+    text.append(buffer, n);
+    if (text.size() > kMost) return false;
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> CommandLineArguments() {
-  // The C runtime has split the command line already, by Windows' own rules, into the ANSI
-  // code page; taking its result keeps shell32 (CommandLineToArgvW) out of Kestrin's start.
+  // The C runtime splits the command line by Windows' own rules; its wide form keeps every
+  // character as typed, so that one the ANSI code page lacks is refused instead of turning
+  // into '?'. Taking its result keeps shell32 (CommandLineToArgvW) out of Kestrin's start.
+  int count = 0;
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  WideStartupInfo info = {0};
   std::vector<std::string> arguments;
-  for (int i = 1; i < __argc; ++i) arguments.push_back(__argv[i] != nullptr ? __argv[i] : "");
+  if (__wgetmainargs(&count, &wide, &environment, 0, &info) < 0 || wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(wide[i] != nullptr ? Utf8(wide[i]) : "");
   return arguments;
 }
 
-int RunFromCommandLine(const Invocation& invocation) {
+int RunFromCommandLine(const Invocation& given) {
+  Invocation invocation = given;
+  if (invocation.mode == Invocation::Mode::Unattended && invocation.valuesFromInput) {
+    std::string input;
+    if (ReadStandardInput(input)) {
+      invocation = ReadInputValues(invocation, input);
+    } else {
+      invocation = Invocation();
+      invocation.mode = Invocation::Mode::Invalid;
+      invocation.problem = "A entrada padr\xE3o n\xE3o p\xF4" "de ser lida (/entrada).";
+    }
+  }
   switch (invocation.mode) {
     case Invocation::Mode::Usage:
       WriteToOutput(UsageText());

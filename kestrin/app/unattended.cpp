@@ -24,8 +24,10 @@ int RunUnattended(const std::string& programFolder, const std::string& host, con
     SaveSettings(programFolder, host, key, &written);
   } catch (const FileWriteError& e) {
     say(std::string("Erro ao gravar: ") + e.what());
-    say(written.empty() ? std::string("Nenhum arquivo foi gravado.")
-                        : "Gravados antes do erro: " + Joined(written) + ".");
+    // The three files are written together or not at all (SaveSettings); only a file that
+    // could not be put back holds the new values.
+    say(written.empty() ? std::string("Nenhum arquivo foi alterado; os tr\xEAs continuam como estavam.")
+                        : "Ficaram com os valores novos: " + Joined(written) + ".");
     return kExitNotWritten;
   }
   say("Configura\xE7\xE3o gravada em " + programFolder + " (" + Joined(written) + "), servidor " +

@@ -31,6 +31,17 @@ bool IsBlankAddress(const std::string& text);
 // What Kestrin says of such an address, in the dialog and without it (ANSI code page 1252).
 inline constexpr const char* kBlankAddressMessage = "Endere\xE7o do Servidor n\xE3o Informado!";
 
+// Values handed to Kestrin without the dialog (its command line, its standard input, the
+// package) arrive as UTF-8 and are written in Windows-1252, the code page of the files. A
+// value that cannot be written exactly as given is refused rather than changed: a control
+// character (it would end a line of an INI file and start another), a '"' (a sign that a
+// quoting went wrong on the way), a character Windows-1252 does not have (it would become
+// '?'), or bytes that are not UTF-8. ValueProblem says which, without showing the value
+// (it may be the access key): the kind of character, its code and its place.
+std::string ValueProblem(const std::string& utf8);
+// The value in Windows-1252; call only when ValueProblem(utf8) is empty.
+std::string Windows1252FromUtf8(const std::string& utf8);
+
 // The parent of a program folder written with backslashes: one trailing backslash is
 // dropped, then the last backslash and all after it. "C:\Apps\Client\Setup\" gives
 // "C:\Apps\Client"; the root of a drive ("C:\") gives "".

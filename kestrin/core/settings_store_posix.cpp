@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <random>
 
-#include "core/ini_text.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 
@@ -33,54 +31,68 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-}  // namespace
-
-void ReplaceFileContents(const std::string& path, const std::string& bytes) {
-  std::vector<char> name(path.begin(), path.end());
-  const std::string suffix = ".tmp-XXXXXX";
-  name.insert(name.end(), suffix.begin(), suffix.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) FailCreate(path, errno);
-  // mkstemp creates the file for its owner only; the settings files are plain files that
-  // other programs read, so they get the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  int error = 0;
-  if (::fchmod(fd, 0666 & ~mask) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(name.data(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(name.data());
-    FailCreate(path, error);
-  }
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+// Reads the file's bytes into `bytes`; an errno value, or 0.
+int ReadAll(const std::string& path, std::string& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   bytes.clear();
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      const int error = n < 0 ? errno : 0;
       ::close(fd);
-      return n == 0;
+      return error;
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
-void WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
-                   const std::string& value) {
-  std::string text;
-  if (!ReadWholeFile(path, text)) text.clear();
-  try {
-    ReplaceFileContents(path, SetIniValue(text, section, key, value));
-  } catch (const FileWriteError&) {
-    throw FileWriteError("Unable to write to " + path);
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) { return ReadAll(path, bytes) == 0; }
+
+bool ReadExistingFile(const std::string& path, std::string& bytes) {
+  const int error = ReadAll(path, bytes);
+  if (error == ENOENT) {
+    bytes.clear();
+    return false;
   }
+  if (error != 0) throw FileWriteError("Cannot read file \"" + path + "\". " + std::strerror(error));
+  return true;
 }
+
+std::string WriteTemporaryFile(const std::string& folder, const std::string& forPath, const std::string& bytes) {
+  std::random_device random;
+  const unsigned seed = random();
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = folder + TemporaryName(seed + attempt);
+    // The settings files are plain files that other programs read: the usual mode.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      FailCreate(forPath, errno);
+    }
+    int error = 0;
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    std::string back;
+    if (error == 0) error = ReadAll(temporary, back);
+    if (error == 0 && back != bytes) error = EIO;
+    if (error != 0) {
+      ::unlink(temporary.c_str());
+      FailCreate(forPath, error);
+    }
+    return temporary;
+  }
+  FailCreate(forPath, EEXIST);
+}
+
+void PutInPlace(const std::string& temporary, const std::string& path) {
+  if (::rename(temporary.c_str(), path.c_str()) != 0) FailCreate(path, errno);
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 }  // namespace kestrin

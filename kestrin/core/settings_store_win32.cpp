@@ -1,6 +1,7 @@
-// Windows side of the settings store: the private-profile functions for the INI files
-// and a temporary file moved over Config.cfg. ANSI functions throughout, since every
-// text Kestrin writes is in the ANSI code page.
+// Windows side of the settings store: new files written, read back and moved into place.
+// The INI files are not written with the private-profile functions, which report success
+// on a full disk and leave the file cut short. ANSI functions throughout, since every text
+// Kestrin writes is in the ANSI code page.
 #include <windows.h>
 
 #include <algorithm>
@@ -30,70 +31,92 @@ std::string SystemMessage(DWORD error) {
   throw FileWriteError("Cannot create file \"" + path + "\". " + SystemMessage(error));
 }
 
-// A new, empty temporary file beside `path`, opened for writing.
-HANDLE CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-  const DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
-  for (DWORD attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    wsprintfA(suffix, ".%08lx.tmp", static_cast<unsigned long>(seed + attempt));
-    temporary = path + suffix;
-    const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return file;
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) FailCreate(path, error);
+// Reads the whole file; ERROR_SUCCESS or the error.
+DWORD ReadAll(const std::string& path, std::string& bytes) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  bytes.clear();
+  char buffer[65536];
+  DWORD n = 0;
+  DWORD error = ERROR_SUCCESS;
+  for (;;) {
+    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      error = GetLastError();
+      break;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, n);
   }
-  FailCreate(path, ERROR_FILE_EXISTS);
+  CloseHandle(file);
+  return error;
+}
+
+DWORD WriteAll(HANDLE file, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+      const DWORD error = GetLastError();
+      return error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error;
+    }
+    done += written;
+  }
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
 
-void ReplaceFileContents(const std::string& path, const std::string& bytes) {
-  std::string temporary;
-  const HANDLE file = CreateTemporaryBeside(path, temporary);
-  DWORD error = ERROR_SUCCESS;
-  std::size_t done = 0;
-  while (error == ERROR_SUCCESS && done < bytes.size()) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-      error = GetLastError();
-      if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
+bool ReadWholeFile(const std::string& path, std::string& bytes) { return ReadAll(path, bytes) == ERROR_SUCCESS; }
+
+bool ReadExistingFile(const std::string& path, std::string& bytes) {
+  const DWORD error = ReadAll(path, bytes);
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    bytes.clear();
+    return false;
+  }
+  if (error != ERROR_SUCCESS) throw FileWriteError("Cannot read file \"" + path + "\". " + SystemMessage(error));
+  return true;
+}
+
+std::string WriteTemporaryFile(const std::string& folder, const std::string& forPath, const std::string& bytes) {
+  const DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 4);
+  for (DWORD attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = folder + TemporaryName(seed + attempt);
+    const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      FailCreate(forPath, error);
     }
-    done += written;
+    DWORD error = WriteAll(file, bytes);
+    if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
+    if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
+    // Read back: what the client application will read is what was meant.
+    std::string back;
+    if (error == ERROR_SUCCESS) error = ReadAll(temporary, back);
+    if (error == ERROR_SUCCESS && back != bytes) error = ERROR_WRITE_FAULT;
+    if (error != ERROR_SUCCESS) {
+      DeleteFileA(temporary.c_str());
+      FailCreate(forPath, error);
+    }
+    return temporary;
   }
-  if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
-  if (error == ERROR_SUCCESS &&
-      !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = GetLastError();
-  }
-  if (error != ERROR_SUCCESS) {
-    DeleteFileA(temporary.c_str());
-    FailCreate(path, error);
+  FailCreate(forPath, ERROR_FILE_EXISTS);
+}
+
+void PutInPlace(const std::string& temporary, const std::string& path) {
+  if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    FailCreate(path, GetLastError());
   }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bytes.clear();
-  char buffer[65536];
-  DWORD n = 0;
-  bool ok = true;
-  while ((ok = ReadFile(file, buffer, sizeof buffer, &n, nullptr) != FALSE) && n > 0) bytes.append(buffer, n);
-  CloseHandle(file);
-  return ok;
-}
-
-void WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
-                   const std::string& value) {
-  if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str())) {
-    throw FileWriteError("Unable to write to " + path);
-  }
-  // Flushes a cached copy, as systems that cache profile files need.
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+bool RemoveFile(const std::string& path) {
+  if (DeleteFileA(path.c_str())) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace kestrin

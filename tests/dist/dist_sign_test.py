@@ -124,11 +124,13 @@ if signed_anyway:
 out, output, shipped = dist("signed", VELPRA_SIGN_PFX=pfx, VELPRA_SIGN_PASSWORD=password)
 if password in output:
     problems.append("make-dist.sh printed the certificate's password")
-if "signed 10 files" not in output or "without a time stamp" not in output:
+# Five files of each bitness (the four programs and the package's custom actions, which go
+# into the package's Binary table) and the two packages.
+if "signed 12 files" not in output or "without a time stamp" not in output:
     problems.append(f"the signed run's summary: {output.splitlines()[-1]!r}")
 with open(command_lines) as f:
     started = f.read().splitlines()
-if len(started) != 10 or any(password in line or " -pass " in line or " -ts " in line or " -t " in line
+if len(started) != 12 or any(password in line or " -pass " in line or " -ts " in line or " -t " in line
                              for line in started):
     problems.append(f"osslsigncode was started {len(started)} times, with the password, -pass or "
                     "a time-stamp server on a command line")

@@ -148,6 +148,7 @@ PROGRAMS = {
     "velpra.exe": (r"_?main", "main.cpp"),
     "kestrin.exe": (r"_?WinMain(@16)?", "main_win32.cpp"),
     "kestrin-mailsetup.exe": (r"_?main", "mailsetup_win32.cpp"),
+    "kestrin-setup.dll": (r"_?CheckKestrinValues(@4)?", "package_actions_win32.cpp"),
 }
 
 

@@ -1,8 +1,6 @@
-// One table of INI updates, checked twice: on the text updater (both builds) and on the
-// file through WriteIniValue, which is the private-profile function on Windows and the
-// text updater elsewhere. Cases where Wine's private-profile functions are known to
-// rewrite the file differently from Windows say so, and under Wine they are checked the
-// way a reader of the file sees them.
+// One table of INI updates, checked twice: on the text updater and on the file through
+// WriteIniValue, which writes the updater's text whole on both builds (the private-profile
+// functions are no longer used: they report success on a full disk and cut the file).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,7 +9,6 @@
 #include "core/ini_text.h"
 #include "core/settings_store.h"
 #include "tests/support/temp_folder.h"
-#include "under_wine.h"
 
 namespace kestrin {
 namespace {
@@ -23,74 +20,43 @@ struct IniCase {
   const char* key;
   const char* value;
   std::string after;
-  bool wineRewrites;  // Wine rewrites untouched lines or drops leading blanks of the value
 };
 
 const std::vector<IniCase>& Cases() {
   static const std::vector<IniCase> cases = {
       {"missing file is created", std::nullopt, "Conexao", "IdMunicipio", "123",
-       "[Conexao]\r\nIdMunicipio=123\r\n", false},
+       "[Conexao]\r\nIdMunicipio=123\r\n"},
       {"empty file gets the section", std::string(), "Conexao", "IdMunicipio", "123",
-       "[Conexao]\r\nIdMunicipio=123\r\n", false},
+       "[Conexao]\r\nIdMunicipio=123\r\n"},
       {"existing key replaced, names matched without case", std::string("[conexao]\r\nidmunicipio=old\r\nZ=9\r\n"),
-       "Conexao", "IdMunicipio", "new", "[conexao]\r\nidmunicipio=new\r\nZ=9\r\n", false},
+       "Conexao", "IdMunicipio", "new", "[conexao]\r\nidmunicipio=new\r\nZ=9\r\n"},
       {"missing key added at the end of its section",
        std::string("[Other]\r\nA=1\r\n[Conexao]\r\nZ=9\r\n[Last]\r\nQ=1\r\n"), "Conexao", "IdMunicipio", "new",
-       "[Other]\r\nA=1\r\n[Conexao]\r\nZ=9\r\nIdMunicipio=new\r\n[Last]\r\nQ=1\r\n", false},
+       "[Other]\r\nA=1\r\n[Conexao]\r\nZ=9\r\nIdMunicipio=new\r\n[Last]\r\nQ=1\r\n"},
       {"missing section appended", std::string("[Other]\r\nA=1\r\n"), "DataSnapServer1", "Host", "srv",
-       "[Other]\r\nA=1\r\n[DataSnapServer1]\r\nHost=srv\r\n", false},
+       "[Other]\r\nA=1\r\n[DataSnapServer1]\r\nHost=srv\r\n"},
       {"last line without line end", std::string("[Other]\r\nA=1"), "Conexao", "IdMunicipio", "",
-       "[Other]\r\nA=1\r\n[Conexao]\r\nIdMunicipio=\r\n", false},
+       "[Other]\r\nA=1\r\n[Conexao]\r\nIdMunicipio=\r\n"},
       {"comments and lines before the first section kept",
        std::string("; top\r\n[Other]\r\nA=1\r\n; c\r\n[Conexao]\r\nIdMunicipio=old\r\n"), "Conexao", "IdMunicipio",
-       "7", "; top\r\n[Other]\r\nA=1\r\n; c\r\n[Conexao]\r\nIdMunicipio=7\r\n", false},
+       "7", "; top\r\n[Other]\r\nA=1\r\n; c\r\n[Conexao]\r\nIdMunicipio=7\r\n"},
       {"only the first of two equal sections",
        std::string("[Conexao]\r\nA=1\r\n[Conexao]\r\nIdMunicipio=2\r\n"), "Conexao", "IdMunicipio", "new",
-       "[Conexao]\r\nA=1\r\nIdMunicipio=new\r\n[Conexao]\r\nIdMunicipio=2\r\n", false},
+       "[Conexao]\r\nA=1\r\nIdMunicipio=new\r\n[Conexao]\r\nIdMunicipio=2\r\n"},
       {"accented value kept as ANSI bytes", std::string("[Conexao]\r\nCidade=S\xE3o Paulo\r\n"), "Conexao",
-       "IdMunicipio", "Bel\xE9m", "[Conexao]\r\nCidade=S\xE3o Paulo\r\nIdMunicipio=Bel\xE9m\r\n", false},
+       "IdMunicipio", "Bel\xE9m", "[Conexao]\r\nCidade=S\xE3o Paulo\r\nIdMunicipio=Bel\xE9m\r\n"},
       {"blank lines and spacing of other lines kept",
        std::string("[Other]\r\nA = 1\r\n\r\n[Conexao]\r\nIdMunicipio = old\r\n\r\n[Last]\r\nQ=1\r\n"), "Conexao",
-       "IdMunicipio", "new", "[Other]\r\nA = 1\r\n\r\n[Conexao]\r\nIdMunicipio=new\r\n\r\n[Last]\r\nQ=1\r\n", true},
+       "IdMunicipio", "new", "[Other]\r\nA = 1\r\n\r\n[Conexao]\r\nIdMunicipio=new\r\n\r\n[Last]\r\nQ=1\r\n"},
       {"missing key goes before the blank lines closing its section",
        std::string("[Conexao]\r\nZ=9\r\n\r\n[Last]\r\nQ=1\r\n"), "Conexao", "IdMunicipio", "new",
-       "[Conexao]\r\nZ=9\r\nIdMunicipio=new\r\n\r\n[Last]\r\nQ=1\r\n", true},
+       "[Conexao]\r\nZ=9\r\nIdMunicipio=new\r\n\r\n[Last]\r\nQ=1\r\n"},
       {"value written with its surrounding blanks", std::nullopt, "DataSnapServer1", "Host", "  srv  ",
-       "[DataSnapServer1]\r\nHost=  srv  \r\n", true},
+       "[DataSnapServer1]\r\nHost=  srv  \r\n"},
       {"lines ended by LF alone keep their ends", std::string("[Other]\nA=1\n"), "Conexao", "IdMunicipio", "new",
-       "[Other]\nA=1\n[Conexao]\r\nIdMunicipio=new\r\n", true},
+       "[Other]\nA=1\n[Conexao]\r\nIdMunicipio=new\r\n"},
   };
   return cases;
-}
-
-// What GetPrivateProfileString would read from a file: every non-blank line, trimmed, with
-// the section it belongs to and blanks around "=" removed.
-std::vector<std::string> ReaderView(const std::string& text) {
-  std::vector<std::string> view;
-  std::string section;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    auto trim = [](std::string s) {
-      const auto first = s.find_first_not_of(" \t\r");
-      if (first == std::string::npos) return std::string();
-      return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-    };
-    line = trim(line);
-    if (line.empty()) continue;
-    if (line[0] == '[') {
-      section = line;
-      view.push_back(line);
-      continue;
-    }
-    const auto equals = line.find('=');
-    if (equals != std::string::npos) line = trim(line.substr(0, equals)) + "=" + trim(line.substr(equals + 1));
-    view.push_back(section + " " + line);
-  }
-  return view;
 }
 
 TEST(IniText, TableOfUpdates) {
@@ -108,18 +74,12 @@ TEST(IniText, ReadsValuesAsTheProfileFunctionsDo) {
 }
 
 TEST(IniFile, TableOfUpdatesOnTheFileSystem) {
-  const bool wine = testing::UnderWine();
   for (const IniCase& c : Cases()) {
     velpra::testing::TempFolder dir;
     const std::string path = dir.file("settings.ini");
     if (c.before) velpra::testing::WriteFile(path, *c.before);
     WriteIniValue(path, c.section, c.key, c.value);
-    const std::string after = velpra::testing::ReadFile(path);
-    if (wine && c.wineRewrites) {
-      EXPECT_EQ(ReaderView(after), ReaderView(c.after)) << c.name << "\n" << after;
-    } else {
-      EXPECT_EQ(after, c.after) << c.name;
-    }
+    EXPECT_EQ(velpra::testing::ReadFile(path), c.after) << c.name;
     EXPECT_EQ(velpra::testing::ListFolder(dir.path()), std::vector<std::string>{"settings.ini"}) << c.name;
   }
 }

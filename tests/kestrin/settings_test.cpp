@@ -1,9 +1,9 @@
-// The server address check, the lines of Config.cfg and the three files written into a
-// real folder, on both builds (the Windows build writes the INI files through the
-// private-profile functions).
+// The server address check, the value check, the lines of Config.cfg and the three files
+// written into a real folder, on both builds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -14,7 +14,6 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "tests/support/temp_folder.h"
-#include "under_wine.h"
 
 namespace kestrin {
 namespace {
@@ -42,6 +41,44 @@ TEST(AddressCheck, TrimsBlanksAndControlCharactersOnly) {
   for (const auto& c : cases) {
     EXPECT_EQ(TrimAddress(c.typed), c.trimmed) << "typed \"" << c.typed << "\"";
     EXPECT_EQ(IsBlankAddress(c.typed), std::string(c.trimmed).empty()) << "typed \"" << c.typed << "\"";
+  }
+}
+
+TEST(ValueCheck, RefusesWhatCannotBeWrittenExactlyAndNamesIt) {
+  const struct {
+    std::string utf8;
+    const char* problem;  // a part of the message; "" when the value is accepted
+    std::string cp1252;
+  } cases[] = {
+      {"srv01.example", "", "srv01.example"},
+      {"", "", ""},
+      {"srv01\\", "", "srv01\\"},  // a trailing backslash is text
+      {"/? x", "", "/? x"},
+      {"S\xC3\xA3o Jo\xC3\xA3o \xE2\x82\xAC\xC5\xB8", "", "S\xE3o Jo\xE3o \x80\x9F"},  // accents, euro, Y diaeresis
+      {std::string(32000, 'k'), "", std::string(32000, 'k')},
+      {"srv01\nchave", "controle (U+000A) na posi\xE7\xE3o 6", ""},
+      {"srv01\r", "controle (U+000D) na posi\xE7\xE3o 6", ""},
+      {"a\tb", "controle (U+0009)", ""},
+      {"a\x7F", "controle (U+007F)", ""},
+      {"a\xC2\x85", "controle (U+0085)", ""},  // NEXT LINE, a C1 control
+      {"srv01\" /chave=1", "aspas (\") na posi\xE7\xE3o 6", ""},
+      {"\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8", "fora do Windows-1252 (U+670D) na posi\xE7\xE3o 1", ""},
+      {"x\xF0\x9F\x98\x80", "fora do Windows-1252 (U+1F600) na posi\xE7\xE3o 2", ""},
+      {"a\xC2\x81", "controle (U+0081)", ""},
+      {"a\xE3o", "n\xE3o s\xE3o UTF-8 na posi\xE7\xE3o 2", ""},  // Windows-1252 bytes, not UTF-8
+      {"a\xC0\xAF", "UTF-8", ""},                                  // an overlong '/'
+      {"a\xED\xA0\x80", "UTF-8", ""},                              // a surrogate
+      {"a\xE2\x82", "UTF-8", ""},                                   // cut short
+  };
+  for (const auto& c : cases) {
+    const std::string problem = ValueProblem(c.utf8);
+    SCOPED_TRACE(c.utf8.substr(0, 40));
+    if (std::string(c.problem).empty()) {
+      EXPECT_EQ(problem, "");
+      EXPECT_EQ(Windows1252FromUtf8(c.utf8), c.cp1252);
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
   }
 }
 
@@ -109,10 +146,7 @@ TEST_F(SaveSettingsTest, EmptyAccessKeyWritesAnEmptyValue) {
 TEST_F(SaveSettingsTest, AddressWithSurroundingBlanksIsWrittenWithThem) {
   SaveSettings(dir_.pathWithSeparator(), "  srv01  ", "1");
   EXPECT_EQ(Config().substr(0, 16), "Host=  srv01  \r\n");
-  // Wine's private-profile functions drop the blanks in front of a value (Windows and the
-  // Linux build keep them); the blanks after it survive everywhere.
-  EXPECT_EQ(Servers(), testing::UnderWine() ? "[DataSnapServer1]\r\nHost=srv01  \r\n"
-                                            : "[DataSnapServer1]\r\nHost=  srv01  \r\n");
+  EXPECT_EQ(Servers(), "[DataSnapServer1]\r\nHost=  srv01  \r\n");
 }
 
 TEST_F(SaveSettingsTest, SecondRunReplacesTheFirstRunsValues) {
@@ -154,33 +188,78 @@ TEST_F(SaveSettingsTest, ConfigThatCannotBeReplacedStopsBeforeTheIniFiles) {
       << "no INI file and no temporary file may be left";
 }
 
-#ifndef _WIN32
-// A write that fails halfway (here: a file size limit, as a full disk would) must leave the
-// old Config.cfg whole: it is replaced only once the new one is written completely.
-TEST_F(SaveSettingsTest, WriteFailingHalfwayKeepsTheOldConfig) {
-  const std::string old = "Host=old.example\r\nUseProxy=True\r\n";
-  WriteFile(dir_.file(kConfigFileName), old);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 40;  // less than the new Config.cfg
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool failed = false;
-  try {
-    SaveSettings(dir_.pathWithSeparator(), "a-rather-long-server-name.example", "1");
-  } catch (const FileWriteError&) {
-    failed = true;
+// The three files are one configuration: a file that cannot be replaced leaves all three as
+// they were, whichever of them it is.
+TEST_F(SaveSettingsTest, AnyFileThatCannotBeReplacedLeavesAllThreeAsTheyWere) {
+  for (const char* blocked : {kConfigFileName, kLocalParametersFileName, kServersFileName}) {
+    SCOPED_TRACE(blocked);
+    TempFolder dir;
+    const std::map<std::string, std::string> before = {
+        {kConfigFileName, "Host=old.example\r\nUseProxy=True\r\n"},
+        {kLocalParametersFileName, "[Conexao]\r\nIdMunicipio=1\r\nTimeout=30\r\n[Outro]\r\nA=1\r\n"},
+        {kServersFileName, "[DataSnapServer1]\r\nHost=old.example\r\n"}};
+    for (const auto& [name, bytes] : before) {
+      if (name != blocked) WriteFile(dir.file(name), bytes);
+    }
+    std::filesystem::create_directory(dir.file(blocked));
+    std::vector<std::string> written;
+    EXPECT_THROW(SaveSettings(dir.pathWithSeparator(), "new.example", "2", &written), FileWriteError);
+    EXPECT_TRUE(written.empty());
+    for (const auto& [name, bytes] : before) {
+      if (name != blocked) {
+        EXPECT_EQ(ReadFile(dir.file(name)), bytes) << name;
+      }
+    }
+    EXPECT_EQ(ListFolder(dir.path()).size(), 3u) << "a temporary file was left";
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_TRUE(failed) << "the failed write was not reported";
-  EXPECT_EQ(Config(), old);
-  EXPECT_EQ(ListFolder(dir_.path()), std::vector<std::string>{"Config.cfg"});
+}
+
+TEST_F(SaveSettingsTest, TemporaryNamesAreNoLongerThanTheShortestFile) {
+  for (unsigned n : {0u, 0xFFFFu, 0x12345u}) EXPECT_EQ(TemporaryName(n).size(), kTemporaryNameLength);
+  for (const char* name : {kConfigFileName, kLocalParametersFileName, kServersFileName}) {
+    EXPECT_LE(kTemporaryNameLength, std::string(name).size()) << name;
+  }
+}
+
+#ifndef _WIN32
+// A disk that fills while a file is written (here: a file size limit, as a full disk would
+// act): the failure is reported and every file keeps what it had, the other keys and
+// sections of the INI files above all. One case for each file being the one too big.
+TEST_F(SaveSettingsTest, AFullDiskDuringAnyFileLeavesEveryFileAsItWas) {
+  const std::string bulk(20000, 'x');
+  for (const char* big : {kConfigFileName, kLocalParametersFileName, kServersFileName}) {
+    SCOPED_TRACE(big);
+    TempFolder dir;
+    std::map<std::string, std::string> before = {
+        {kConfigFileName, "Host=old.example\r\nUseProxy=True\r\n"},
+        {kLocalParametersFileName, "[Conexao]\r\nIdMunicipio=1\r\nTimeout=30\r\n[Outro]\r\nA=1\r\n"},
+        {kServersFileName, "[DataSnapServer1]\r\nHost=old.example\r\n[DataSnapServer2]\r\nHost=b\r\n"}};
+    // The new text of `big` is larger than the limit; the old one was written before it.
+    const std::string host = std::string(big) == kConfigFileName ? "new-" + bulk : "new.example";
+    if (std::string(big) != kConfigFileName) before[big] += "[Grande]\r\nDados=" + bulk + "\r\n";
+    for (const auto& [name, bytes] : before) WriteFile(dir.file(name), bytes);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16384;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+      SaveSettings(dir.pathWithSeparator(), host, "2");
+    } catch (const FileWriteError& e) {
+      failed = std::string(e.what()).find(big) != std::string::npos;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(failed) << "the failed write was not reported, or not as the file's";
+    for (const auto& [name, bytes] : before) EXPECT_EQ(ReadFile(dir.file(name)), bytes) << name;
+    EXPECT_EQ(ListFolder(dir.path()).size(), 3u) << "a temporary file was left";
+  }
 }
 #endif
 
-TEST_F(SaveSettingsTest, FailedIniStopsBeforeTheLaterFile) {
+TEST_F(SaveSettingsTest, AnIniFileThatCannotBeReadIsNotReplaced) {
   WriteFile(dir_.file(kConfigFileName), "old\r\n");
   std::filesystem::create_directory(dir_.file(kLocalParametersFileName));
   try {
@@ -189,7 +268,7 @@ TEST_F(SaveSettingsTest, FailedIniStopsBeforeTheLaterFile) {
   } catch (const FileWriteError& e) {
     EXPECT_NE(std::string(e.what()).find(kLocalParametersFileName), std::string::npos) << e.what();
   }
-  EXPECT_EQ(Config(), ConfigFileText(dir_.pathWithSeparator(), "srv01"));
+  EXPECT_EQ(Config(), "old\r\n");
   EXPECT_FALSE(FileExists(dir_.file(kServersFileName)));
 }
 

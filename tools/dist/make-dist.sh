@@ -32,7 +32,7 @@ name=velpra-$version-windows
 
 # The programs and DLLs, as each build leaves them in package/ without debug information
 # (cmake/Install.cmake), with NAME.debug beside the build.
-programs=(velpra.dll velpra.exe kestrin.exe kestrin-mailsetup.exe)
+programs=(velpra.dll velpra.exe kestrin.exe kestrin-mailsetup.exe kestrin-setup.dll)
 # Where each file of the zip comes from, as "place in the zip|file"; the programs come from
 # the staging folder, where they are signed.
 stage=$out/$name-stage

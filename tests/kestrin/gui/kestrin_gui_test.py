@@ -190,9 +190,8 @@ def scenario_saves():
     check(read(os.path.join(folder, "ParametrosLocais.ini")) ==
           b"[Impressora]\r\nPorta=USB\r\n[Conexao]\r\nIdMunicipio=\r\nTimeout=30\r\n",
           "ParametrosLocais.ini of the second run: %r" % read(os.path.join(folder, "ParametrosLocais.ini")))
-    # Wine's private-profile functions drop the blanks in front of a value; Windows keeps them.
     check(read(os.path.join(folder, "Servidores.ini")) ==
-          b"[DataSnapServer1]\r\nPort=211\r\nHost=srv02.example  \r\n[DataSnapServer2]\r\nHost=backup.example\r\n",
+          b"[DataSnapServer1]\r\nPort=211\r\nHost=  srv02.example  \r\n[DataSnapServer2]\r\nHost=backup.example\r\n",
           "Servidores.ini of the second run: %r" % read(os.path.join(folder, "Servidores.ini")))
     check(names(folder) == ["Config.cfg", "ParametrosLocais.ini", "Servidores.ini", "kestrin.exe"],
           "files after the second run: %s" % names(folder))
@@ -307,7 +306,7 @@ def scenario_crash_mail():
         click_client(wid, *OK_BUTTON)
         dialog = crash_dialog(program, "kestrin")
         continue_after_mail(sink, folder, program, dialog)  # sent reports leave the disk
-        report = check_crash_mail(sink, "Unable to write to %sParametrosLocais.ini" % windows_path(folder))
+        report = check_crash_mail(sink, 'Cannot read file "%sParametrosLocais.ini"' % windows_path(folder))
         error_id = report.split("error id          : ")[1][:8]
         check(read(os.path.join(folder, "bugreport-sent.txt")) == (error_id + "\r\n").encode(),
               "the mailed error is not remembered: %r" % read(os.path.join(folder, "bugreport-sent.txt")))
@@ -324,7 +323,8 @@ def scenario_crash_mail():
         check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the second report")
         check(len(sink.messages) == 1, "the same error was mailed again")
         check(not os.path.exists(os.path.join(folder, "bugreport.txt")), "the same error was saved again")
-    check(read(os.path.join(folder, "Config.cfg")) == config_text(folder, "srv06"), "Config.cfg was not written first")
+    # The three files are written together or not at all.
+    check(not os.path.exists(os.path.join(folder, "Config.cfg")), "Config.cfg written though a later file failed")
     check(not os.path.exists(os.path.join(folder, "Servidores.ini")), "Servidores.ini written after the failure")
 
 
@@ -639,7 +639,7 @@ def scenario_unattended():
     status, output = run_unattended(folder, "/?")
     check(status == 0 and "/silencioso /servidor=" in output, "/? ended with %s and printed %r" % (status, output))
 
-    # A file that refuses: 3, the files before it written, the log names it and them.
+    # A file that refuses: 3, none of the three changed, the log names it.
     folder = program_folder(KESTRIN)
     servers = os.path.join(folder, "Servidores.ini")
     write(servers, b"[DataSnapServer1]\r\nHost=old.example\r\n")
@@ -651,8 +651,10 @@ def scenario_unattended():
     check(status == 3, "a refused Servidores.ini ended with %s, not 3: %s" % (status, output))
     check(read(servers) == b"[DataSnapServer1]\r\nHost=old.example\r\n", "Servidores.ini changed")
     log = log_of(folder)
-    check("Servidores.ini" in log and "Gravados antes do erro: Config.cfg, ParametrosLocais.ini" in log,
-          "the log does not say which file failed and which were written: %r" % log)
+    check(names(folder) == ["Servidores.ini", "kestrin.exe", "kestrin.log"],
+          "a refused Servidores.ini left %s" % names(folder))
+    check("Servidores.ini" in log and "Nenhum arquivo foi alterado" in log,
+          "the log does not say which file failed and that none changed: %r" % log)
 
     # A folder that refuses everything: 3, and the message still reaches the caller.
     folder = program_folder(KESTRIN)
@@ -663,7 +665,7 @@ def scenario_unattended():
         immutable(folder, False)
     check(status == 3, "an unwritable folder ended with %s, not 3: %s" % (status, output))
     check(names(folder) == ["kestrin.exe"], "files in the unwritable folder: %s" % names(folder))
-    check("Config.cfg" in output and "Nenhum arquivo foi gravado." in output,
+    check("Config.cfg" in output and "Nenhum arquivo foi alterado" in output,
           "the output does not say which file failed: %r" % output)
 
     # An unexpected error while unattended (the probe's reporter set up as Kestrin's unattended
