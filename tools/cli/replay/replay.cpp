@@ -12,9 +12,13 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+bool PrintsNothing(const vprinter::Event& e) {
+    return e.op == vprinter::Op::StatusRequest || e.op == vprinter::Op::RealTime;
+}
+
 bool OnlyRealTime(const std::vector<vprinter::Event>& events) {
     for (const vprinter::Event& e : events)
-        if (e.op != vprinter::Op::StatusRequest && e.op != vprinter::Op::RealTime) return false;
+        if (!PrintsNothing(e)) return false;
     return true;
 }
 
@@ -108,11 +112,21 @@ void Replayer::endStream(const std::string& note) {
 }
 
 void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, bool cut, const std::string& note) {
-    // The dump that holds the job's first byte gives its time: the last one starting at or
-    // before it (a dump that ended exactly at the previous cut is passed over).
+    // The dump that holds the job's first printed byte gives its time: the last one starting
+    // at or before it (a dump that ended exactly at the previous cut is passed over). The
+    // port's probe, status requests and a refused print's ready check went out earlier,
+    // maybe minutes earlier, and printed nothing: they are the calls' own, not the job's.
+    std::uint64_t printed = jobStart_;
+    for (const vprinter::Event& e : events)
+        if (!PrintsNothing(e)) {
+            printed = e.offset;
+            break;
+        }
     std::size_t m = 0;
     while (m + 1 < marks_.size() && marks_[m + 1].offset <= jobStart_) ++m;
-    const LogPlace first = marks_.empty() ? LogPlace{} : marks_[m].place;
+    std::size_t p = m;
+    while (p + 1 < marks_.size() && marks_[p + 1].offset <= printed) ++p;
+    const LogPlace first = marks_.empty() ? LogPlace{} : marks_[p].place;
     marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(m));
     std::size_t l = 0;
     while (l + 1 < marks_.size() && marks_[l + 1].offset < end) ++l;
@@ -142,7 +156,7 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
     job.first = first;
     job.last = last;
     job.connection = connection_;
-    job.job.source = "log " + connection_ + "; first byte in the LLO dump of line " + std::to_string(first.line);
+    job.job.source = "log " + connection_ + "; first printed byte in the LLO dump of line " + std::to_string(first.line);
     job.job.endedByCut = cut;
     job.job.events = std::move(events);
     if (!note.empty()) job.job.notes.push_back(note);
