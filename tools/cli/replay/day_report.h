@@ -161,6 +161,9 @@ class DayPages {
 public:
     static constexpr std::size_t kPageBytes = 640 * 1024;
     static constexpr std::size_t kMaxFailureLinks = 2000;
+    // A real day's pages take some tens of megabytes; a log of millions of calls (damage, or
+    // made to fill the disk) gets this much written and the rest of its rows counted.
+    static constexpr std::uint64_t kMaxBytes = std::uint64_t(128) << 20;
 
     DayPages(std::string folder, std::string logName);
     ~DayPages();
@@ -196,6 +199,8 @@ private:
     std::vector<FailureLink> failures_;
     std::size_t failuresNotLinked_ = 0;
     std::size_t rowNumber_ = 0;
+    std::uint64_t bytesWritten_ = 0;
+    std::size_t rowsNotWritten_ = 0;
     std::string error_;
 };
 

@@ -12,6 +12,9 @@ namespace {
 // Longer argument lines are folded away behind their first characters.
 constexpr std::size_t kFoldedArgumentBytes = 160;
 constexpr std::size_t kTopHours = 3;
+// A run of calls with no job between them is one row; a real one holds a few dozen, and one of
+// thousands (a program polling the printer all day) would make a page no browser opens.
+constexpr std::size_t kShownCallsPerRow = 200;
 
 // Windows-1252 at 0x80 to 0x9F, where it differs from Latin-1; 0 where it has no character.
 constexpr char16_t kCp1252High[32] = {
@@ -285,13 +288,20 @@ private:
         out_ += "<td class=\"chamadas\">";
         if (!row.calls.empty()) {
             out_ += "<ol class=\"chamadas\">\n";
-            for (std::size_t c : row.calls) call(report_.calls()[c]);
+            const std::size_t shown = std::min(row.calls.size(), kShownCallsPerRow);
+            for (std::size_t i = 0; i < shown; ++i) call(report_.calls()[row.calls[i]]);
             out_ += "</ol>";
+            if (shown < row.calls.size())
+                out_ += "<p>… e mais " + std::to_string(row.calls.size() - shown) +
+                        " chamadas seguidas, não mostradas: estão no arquivo do dia.</p>";
         }
         if (!row.loose.empty()) {
             out_ += "<ul class=\"estado\">";
-            for (std::size_t e : row.loose) exchange(report_.looseExchanges()[e]);
+            const std::size_t shown = std::min(row.loose.size(), kShownCallsPerRow);
+            for (std::size_t i = 0; i < shown; ++i) exchange(report_.looseExchanges()[row.loose[i]]);
             out_ += "</ul>";
+            if (shown < row.loose.size())
+                out_ += "<p>… e mais " + std::to_string(row.loose.size() - shown) + " respostas de estado.</p>";
         }
         if (job && !job->notes.empty()) {
             out_ += "<ul class=\"notas\">";
@@ -378,6 +388,7 @@ void DayPages::write(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), page_) != text.size() && error_.empty())
         error_ = folder_ + "/" + pages_.back().file + ": could not be written";
     pageBytes_ += text.size();
+    bytesWritten_ += text.size();
 }
 
 void DayPages::openPage(int hour, int part) {
@@ -416,6 +427,10 @@ void DayPages::closePage(const std::string& next) {
 void DayPages::add(const DayReport& report) {
     const DayPageHeader header{logName_, {}, 0};
     for (const ReportRow& row : report.rows()) {
+        if (bytesWritten_ >= kMaxBytes) {
+            ++rowsNotWritten_;
+            continue;
+        }
         const int hour = row.seconds / 3600 % 24;
         // Rows come in the order of the file; a clock set back stays on the page it is on.
         if (pages_.empty() || hour > pages_.back().hour)
@@ -473,7 +488,11 @@ bool DayPages::finish(const DayReport& report, const DayPageHeader& header, std:
             out += "<p>E mais " + std::to_string(failuresNotLinked_) +
                    " linhas marcadas, não listadas aqui: a lista abaixo diz em que páginas estão.</p>\n";
     }
-    out += "<h2 id=\"paginas\">Trabalhos, uma página por hora</h2>\n<ul class=\"paginas\">\n";
+    out += "<h2 id=\"paginas\">Trabalhos, uma página por hora</h2>\n";
+    if (rowsNotWritten_ > 0)
+        out += "<p>As páginas param em " + std::to_string(kMaxBytes >> 20) + " MB; outras " +
+               std::to_string(rowsNotWritten_) + " linhas foram contadas no resumo, mas não escritas.</p>\n";
+    out += "<ul class=\"paginas\">\n";
     for (const PageLink& p : pages_) {
         char span[32];
         std::snprintf(span, sizeof span, "%02dh às %02dh", p.hour, (p.hour + 1) % 24);
