@@ -64,7 +64,7 @@ class Links(html.parser.HTMLParser):
             self.rows[a["id"]] = (a.get("class") or "").split()
         if tag == "a" and "falha-link" in (a.get("class") or "").split():
             self.failure_links.append(a["href"])
-        if tag == "a" and (a.get("href") or "").startswith("hora-"):
+        if tag == "a" and (a.get("href") or "").startswith("hora-") and "#" not in a["href"]:
             self.page_links.append(a["href"])
 
 

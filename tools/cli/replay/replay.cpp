@@ -164,11 +164,13 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
     const Clock::time_point start = Clock::now();
     vprinter::RenderOptions render;
     render.paperWidth = options_.paperWidth;
+    render.spare = &spare_;
     vprinter::RenderResult result = vprinter::Render(job.job.events, model_, render);
     report_.times.draw += Since(start);
     job.job.paper = std::move(result.paper);
     job.job.notes.insert(job.job.notes.end(), result.notes.begin(), result.notes.end());
     if (beforeWindow) {
+        spare_ = std::move(job.job.paper.dots);
         ++report_.jobsOutside;
         return;
     }
@@ -188,7 +190,10 @@ void Replayer::writeJob(ReplayedJob& job) {
         report_.times.write += Since(start);
     }
     if (jobWritten_) jobWritten_(job);
-    if (options_.keepJobs) report_.jobs.push_back(std::move(job));
+    if (options_.keepJobs)
+        report_.jobs.push_back(std::move(job));
+    else
+        spare_ = std::move(job.job.paper.dots);
 }
 
 void Replayer::finish() { endStream({}); }

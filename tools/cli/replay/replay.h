@@ -107,6 +107,7 @@ private:
     std::uint64_t jobStart_ = 0;
     std::set<std::string> usedNames_;
     std::function<void(const ReplayedJob&)> jobWritten_;
+    std::vector<std::uint8_t> spare_;  // the last written job's paper, for the next to draw on
 };
 
 // Replays a day file or a day archive (tvlog_DD.zip, read without unpacking it to disk).
