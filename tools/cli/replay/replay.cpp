@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 
 namespace velpra::replay {
 namespace {
@@ -33,7 +34,7 @@ std::string ClockName(int seconds) {
 Replayer::Replayer(ReplayOptions options)
     : options_(std::move(options)), decoder_(std::make_unique<vprinter::Decoder>()) {}
 
-Replayer::~Replayer() = default;
+Replayer::~Replayer() { waitForFiles(); }
 
 DayLogSink Replayer::sink() {
     DayLogSink sink;
@@ -164,12 +165,18 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
     const Clock::time_point start = Clock::now();
     vprinter::RenderOptions render;
     render.paperWidth = options_.paperWidth;
-    render.spare = &spare_;
+    std::vector<std::uint8_t> spare;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spare.swap(spare_);
+    }
+    render.spare = &spare;
     vprinter::RenderResult result = vprinter::Render(job.job.events, model_, render);
     report_.times.draw += Since(start);
     job.job.paper = std::move(result.paper);
     job.job.notes.insert(job.job.notes.end(), result.notes.begin(), result.notes.end());
     if (beforeWindow) {
+        std::lock_guard<std::mutex> lock(mutex_);
         spare_ = std::move(job.job.paper.dots);
         ++report_.jobsOutside;
         return;
@@ -182,20 +189,71 @@ void Replayer::writeJob(ReplayedJob& job) {
     const std::string stem = ClockName(job.first.seconds);
     job.name = stem;
     for (int n = 2; !usedNames_.insert(job.name).second; ++n) job.name = stem + "_" + std::to_string(n);
-    if (!options_.outDir.empty()) {
-        const Clock::time_point start = Clock::now();
-        std::string error;
-        if (!vprinter::WriteJobFiles(job.job, options_.outDir + "/" + job.name, &error))
-            report_.writeErrors.push_back("job " + job.name + ": " + error);
-        report_.times.write += Since(start);
+    if (options_.outDir.empty() || options_.keepJobs) {
+        if (!options_.outDir.empty()) writeFiles(job);
+        if (jobWritten_) jobWritten_(job);
+        if (options_.keepJobs)
+            report_.jobs.push_back(std::move(job));
+        else
+            spare_ = std::move(job.job.paper.dots);
+        return;
     }
+    // Its files are written on the second core while the next job is read and drawn; the
+    // observer learns of it now, in the order of the log. At most kJobsInFlight jobs wait, so
+    // memory stays bounded when the disk is slower than the drawing.
     if (jobWritten_) jobWritten_(job);
-    if (options_.keepJobs)
-        report_.jobs.push_back(std::move(job));
-    else
-        spare_ = std::move(job.job.paper.dots);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!writer_.joinable()) writer_ = std::thread([this] { writeLoop(); });
+    changed_.wait(lock, [this] { return queue_.size() < kJobsInFlight; });
+    queue_.push_back(std::move(job));
+    changed_.notify_all();
 }
 
-void Replayer::finish() { endStream({}); }
+void Replayer::writeFiles(ReplayedJob& job) {
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    const bool written = vprinter::WriteJobFiles(job.job, options_.outDir + "/" + job.name, &error);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!written) report_.writeErrors.push_back("job " + job.name + ": " + error);
+    report_.times.write += Since(start);
+}
+
+void Replayer::writeLoop() {
+    for (;;) {
+        ReplayedJob job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            if (queue_.empty()) return;
+            job = std::move(queue_.front());
+        }
+        try {
+            writeFiles(job);
+        } catch (const std::bad_alloc&) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            report_.writeErrors.push_back("job " + job.name + ": out of memory while writing its files");
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The job leaves the queue only once written: the queue's length is what is in memory.
+        queue_.pop_front();
+        if (job.job.paper.dots.capacity() > spare_.capacity()) spare_ = std::move(job.job.paper.dots);
+        changed_.notify_all();
+    }
+}
+
+void Replayer::waitForFiles() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    if (writer_.joinable()) writer_.join();
+    stopping_ = false;
+}
+
+void Replayer::finish() {
+    endStream({});
+    waitForFiles();
+}
 
 }  // namespace velpra::replay

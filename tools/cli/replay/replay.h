@@ -4,11 +4,15 @@
 // carries its state from job to job, as the printer did.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "replay/day_log.h"
@@ -73,7 +77,8 @@ public:
     static constexpr std::size_t kMaxJobBytes = 2 * vprinter::Decoder::kMaxCommandBytes;
 
     explicit Replayer(ReplayOptions options);
-    // Called with every job written, before it is moved into the report or dropped.
+    // Called with every job, in the order of the log, once it is drawn and named; its files
+    // may still be being written (on a thread of their own) until finish() returns.
     void onJobWritten(std::function<void(const ReplayedJob&)> observer) { jobWritten_ = std::move(observer); }
     ~Replayer();
 
@@ -82,6 +87,9 @@ public:
     // The end of the log: the connection still open ends there.
     void finish();
     ReplayReport& report() { return report_; }
+    // Waits until every job handed over has its files (finish() does it too); the report is
+    // complete after that.
+    void waitForFiles();
 
 private:
     struct Mark {
@@ -107,7 +115,18 @@ private:
     std::uint64_t jobStart_ = 0;
     std::set<std::string> usedNames_;
     std::function<void(const ReplayedJob&)> jobWritten_;
-    std::vector<std::uint8_t> spare_;  // the last written job's paper, for the next to draw on
+    void writeFiles(ReplayedJob& job);
+    void writeLoop();
+
+    // Jobs drawn and waiting for their files, the one being written included.
+    static constexpr std::size_t kJobsInFlight = 2;
+    std::vector<std::uint8_t> spare_;  // a written job's paper, for the next to draw on
+    // The writer thread and what it shares: the queue, spare_, writeErrors and times.write.
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<ReplayedJob> queue_;
+    bool stopping_ = false;
 };
 
 // Replays a day file or a day archive (tvlog_DD.zip, read without unpacking it to disk).

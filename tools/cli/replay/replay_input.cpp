@@ -171,6 +171,7 @@ bool ReplayLog(const std::string& path, const ReplayOptions& options, ReplayRepo
             replayer.finish();
         }
     } catch (const std::bad_alloc&) {
+        replayer.waitForFiles();
         replayer.report().stop = ReplayStop::OutOfMemory;
         replayer.report().stopReason = path + ": out of memory after line " + std::to_string(reader.lines()) +
                                        "; the jobs before it were written";
