@@ -9,6 +9,9 @@ benchmark goes to build/native/bench/NAME.txt.
   bench/run_all.py [build folder, default build/native]
 """
 import os
+import shutil
+import tempfile
+import time
 import re
 import subprocess
 import sys
@@ -76,15 +79,69 @@ if out:
         row("QR Code BMP of a 1,000-byte text", "%.2f ms" % ours, "qrencode command %.2f ms" % theirs,
             "%.2f x" % (ours / theirs), "below 1 x (no slower)", ours / theirs < 1)
 
-# The log replay: whole replay against reading the day file alone.
+def timed(command, cwd=root):
+    """Runs a command; returns (exit code, wall seconds, CPU seconds, peak resident MB, output)."""
+    with tempfile.TemporaryFile() as out:
+        start = time.monotonic()
+        p = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT)
+        _, status, usage = os.wait4(p.pid, 0)
+        wall = time.monotonic() - start
+        out.seek(0)
+        return (os.waitstatus_to_exitcode(status), wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024,
+                out.read().decode("utf-8", "replace"))
+
+
+# The real `velpra replay` (every job's files and the day report written) of a day of ordinary
+# receipts, call-heavy as a till's day is (tests/replay/busy_day.py, 20 MB), against the goal
+# of 3 s; its peak memory beside it. CPU time too: on a shared machine the wall clock also
+# counts the time other processes held the cores.
+print("[bench] replay_busy_day", file=sys.stderr)
+subprocess.run(["cmake", "--build", build, "-j2", "--target", "velpra_cli"], check=True, stdout=subprocess.DEVNULL)
+busy = os.path.join(logs, "replay-busy")
+shutil.rmtree(busy, ignore_errors=True)
+os.makedirs(busy)
+day = os.path.join(busy, "tvlog_17.txt")
+subprocess.run([sys.executable, os.path.join(root, "tests", "replay", "busy_day.py"), day, "--megabytes", "20"],
+               check=True, stdout=subprocess.DEVNULL)
+rc, wall, cpu, peak, out = timed([os.path.join(build, "tools", "cli", "velpra"), "replay", day,
+                                  os.path.join(busy, "linux")])
+with open(os.path.join(logs, "replay_busy_day.txt"), "w") as f:
+    f.write(out)
+native_busy = wall if rc == 0 else None
+if rc != 0:
+    rows.append(("velpra replay, 20 MB day of receipts", "failed (exit %d)" % rc, "", "", "", "see " + logs))
+else:
+    row("velpra replay, 20 MB day of receipts (files and report)", "%.2f s, CPU %.2f s, peak %.0f MB" % (wall, cpu, peak),
+        "goal 3 s", "%.2f x" % (wall / 3), "at most 3 s and 200 MB", wall <= 3 and peak <= 200)
+shutil.rmtree(os.path.join(busy, "linux"), ignore_errors=True)
+# The same replay by the 64-bit velpra.exe under Wine, where it has been built.
+tree = os.path.join(os.path.dirname(build), "windows64")
+exe = os.path.join(tree, "velpra.exe")
+if os.path.exists(exe):
+    rc, wall, cpu, peak, out = timed(["sh", "-c", 'cd "$0" && exec "$1" "$2" replay "$3" "$4"', tree,
+                                      os.path.join(root, "cmake", "wine-run.sh"), exe, "Z:" + day,
+                                      "Z:" + os.path.join(busy, "windows64")])
+    with open(os.path.join(logs, "replay_busy_day_windows64.txt"), "w") as f:
+        f.write(out)
+    if rc == 0:
+        row("velpra.exe replay (64-bit, Wine), same day", "%.2f s, CPU %.2f s, peak %.0f MB" % (wall, cpu, peak),
+            "Linux build %.2f s" % native_busy if native_busy else "-",
+            "%.2f x" % (wall / native_busy) if native_busy else "-", "at most 3 s and 200 MB",
+            wall <= 3 and peak <= 200)
+    else:
+        rows.append(("velpra.exe replay (64-bit, Wine)", "failed (exit %d)" % rc, "", "", "", "see " + logs))
+shutil.rmtree(busy, ignore_errors=True)
+
+# The log replay of image-heavy receipts (a logo, a bar code, a QR Code each; no files
+# written): whole replay against reading the day file alone.
 out = run("replay", [os.path.join(build, "tools", "cli", "replay_bench"), "20"], ["replay_bench"])
 if out:
     read = find(r"reading alone:\s+([\d.]+) s", out)
     whole = find(r"whole replay:\s+([\d.]+) s", out)
     rate = find(r"parsing and decoding:\s+([\d.]+) MB/s", out)
     if read and whole:
-        rows.append(("day log replay (20 MB of traffic)", "%.2f s" % whole, "reading alone %.2f s" % read,
-                     "%.1f x" % (whole / read), "none set for the ratio", "-"))
+        rows.append(("day log replay, image-heavy (20 MB of traffic, no files)", "%.2f s" % whole,
+                     "reading alone %.2f s" % read, "%.1f x" % (whole / read), "none set for the ratio", "-"))
     if rate is not None:
         row("replay parsing and decoding", "%.1f MB/s" % rate, "none in the run", "-", "50 MB/s (absolute)", rate >= 50)
 # The same benchmark built for Windows, under Wine, right after the native one; each Windows

@@ -11,6 +11,9 @@ for. Everything else the programs need is either linked in (the C++ runtime, GCC
 code, winpthreads, zlib) or, in Kestrin's programs, delay-loaded from the system folder
 (kestrin/app/system_libraries_win32.h).
 
+velpra.exe must also be large-address-aware: a replay of a long day in a 32-bit process
+that is not has 2 GB of address space, much of it Wine's and the DLLs'.
+
 usage: check_pe_imports.py OBJDUMP FILE..."""
 import os
 import re
@@ -32,6 +35,7 @@ KNOWN = {
 # The one import from the program's own folder by design: the command-line tool is the
 # library's own client and ships beside it (README, "The velpra command").
 BESIDE = {"velpra.exe": {"velpra.dll"}}
+LARGE_ADDRESS_AWARE = {"velpra.exe"}
 
 
 def known(name):
@@ -52,6 +56,9 @@ for path in files:
     elif searched:
         print(f"FAIL: {path} imports DLLs that Windows looks for in the program's folder first: "
               f"{', '.join(searched)}")
+        failures += 1
+    elif os.path.basename(path).lower() in LARGE_ADDRESS_AWARE and "large address aware" not in out:
+        print(f"FAIL: {path} is not large-address-aware")
         failures += 1
     else:
         print(f"ok: {path} imports {', '.join(imported)}")

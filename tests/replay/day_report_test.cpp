@@ -195,12 +195,75 @@ TEST(DayReport, AWindowLeavesOutTheCallsOutsideItAndItsJobs) {
     EXPECT_EQ(report->summary().calls, 2);
     EXPECT_EQ(report->summary().failedCalls, 0);
     EXPECT_EQ(report->summary().notReadyReplies, 0);  // the drawer sensor does not stop a printer
-    // The drawer query's request went out just before the text: it is part of that job.
-    ASSERT_EQ(report->rows().size(), 1u);
-    EXPECT_EQ(report->rows()[0].job, 0);
-    EXPECT_EQ(report->rows()[0].calls.size(), 2u);
+    // The drawer query went out on the job's connection, but printed nothing: its own row.
+    ASSERT_EQ(report->rows().size(), 2u);
+    EXPECT_EQ(report->rows()[0].job, -1);
+    EXPECT_EQ(report->rows()[0].calls.size(), 1u);
+    EXPECT_EQ(report->rows()[1].job, 0);
+    EXPECT_EQ(report->rows()[1].calls.size(), 1u);
     EXPECT_NE(velpra::replay::DayReportHtml(*report, {"tvlog_17.txt", "", 0}).find("Somente de 10:30 até 10:45:59."),
               std::string::npos);
+}
+
+// A client that opens its port, asks the printer four times, has a print refused and prints
+// a minute later: the job is the print's, in time and in the report.
+TEST(DayReport, AJobCarriesTheTimeOfItsFirstPrintedByteNotOfTheProbeAndQueriesBeforeIt) {
+    DayLogText log;
+    log.header();
+    log.entry("01:52:24", "HLI IniciaPorta").entry("01:52:24", "HLI {\"127.0.0.1\"}");
+    log.entry("01:52:24", "Trying Connect ETHERNET").entry("01:52:24", "127.0.0.1");
+    log.dump("01:52:24", {0x10, 0x04, 0x02}).dump("01:52:24", {0x12}, "LLI").entry("01:52:24", "HLO {\"1\"}");
+    for (const char* time : {"01:52:30", "01:52:40"}) {
+        log.entry(time, "HLI Le_Status").dump(time, {0x10, 0x04, 0x02}).dump(time, {0x32}, "LLI");
+        log.dump(time, {0x10, 0x04, 0x04}).dump(time, {0x72}, "LLI").entry(time, "HLO {\"32\"}");
+    }
+    log.entry("01:52:45", "HLI ImprimeTextoTag").entry("01:52:45", "HLI {\"<ce>Pedido</ce>\"}");
+    log.dump("01:52:45", {0x10, 0x04, 0x02}).dump("01:52:45", {0x32}, "LLI").entry("01:52:45", "HLO {\"0\"}");
+    for (const char* time : {"01:52:50", "01:52:55"}) {
+        log.entry(time, "HLI Le_Status").dump(time, {0x10, 0x04, 0x02}).dump(time, {0x12}, "LLI");
+        log.dump(time, {0x10, 0x04, 0x04}).dump(time, {0x12}, "LLI").entry(time, "HLO {\"24\"}");
+    }
+    log.entry("01:53:02", "HLI ImprimeTexto").entry("01:53:02", "HLI {\"Pedido\"}");
+    log.dump("01:53:02", {0x10, 0x04, 0x02}).dump("01:53:02", {0x12}, "LLI");
+    log.dump("01:53:02", replaytest::Bytes("Pedido\n")).entry("01:53:02", "HLO {\"1\"}");
+    log.entry("01:53:03", "HLI AcionaGuilhotina").entry("01:53:03", "HLI {\"0\"}");
+    log.dump("01:53:03", {0x1D, 'V', 65, 0}).entry("01:53:03", "HLO {\"1\"}");
+    log.entry("01:53:04", "HLI FechaPorta").entry("01:53:04", "HLO {\"1\"}");
+
+    // The window of the print's minute holds the job, under the print's time.
+    velpra::testing::TempFolder dir;
+    const std::string path = dir.file("tvlog_17.txt");
+    velpra::testing::WriteFile(path, log.text("\r\n"));
+    velpra::replay::ReplayOptions options;
+    options.outDir = dir.path();
+    options.fromMinute = options.toMinute = 1 * 60 + 53;
+    velpra::replay::ReplayReport written;
+    std::string error;
+    ASSERT_TRUE(velpra::replay::ReplayLog(path, options, written, {}, &error)) << error;
+    EXPECT_EQ(written.jobsWritten, 1);
+    EXPECT_EQ(written.jobsOutside, 0);
+    EXPECT_TRUE(velpra::testing::FileExists(dir.file("01-53-02.png")));
+    EXPECT_FALSE(velpra::testing::FileExists(dir.file("01-52-24.png")));
+
+    // The probe, the queries and the refused print stand in a row of their own, red for the
+    // refusal; the job's row holds only the calls that printed and is not marked.
+    const auto report = Gather(log);
+    ASSERT_EQ(report->rows().size(), 3u);
+    const velpra::replay::ReportRow& before = report->rows()[0];
+    EXPECT_EQ(before.job, -1);
+    EXPECT_EQ(before.calls.size(), 6u);
+    EXPECT_EQ(before.seconds, 1 * 3600 + 52 * 60 + 24);
+    EXPECT_TRUE(before.failed);
+    EXPECT_TRUE(before.notReady);
+    const velpra::replay::ReportRow& job = report->rows()[1];
+    ASSERT_EQ(job.job, 0);
+    EXPECT_EQ(job.seconds, 1 * 3600 + 53 * 60 + 2);
+    ASSERT_EQ(job.calls.size(), 2u);
+    EXPECT_EQ(report->calls()[job.calls[0]].name, "ImprimeTexto");
+    EXPECT_EQ(report->calls()[job.calls[1]].name, "AcionaGuilhotina");
+    EXPECT_FALSE(job.failed);
+    EXPECT_FALSE(job.notReady);
+    EXPECT_EQ(report->rows()[2].job, -1);  // FechaPorta
 }
 
 TEST(DayReport, FailedCallsFollowEachFunctionsResultConvention) {

@@ -17,9 +17,11 @@ enum Exit : int {
     kNotPrinted = 6,     // the library reported that the printer took nothing (not ready, write failed)
     kOutputFile = 7,     // the QR Code file or the replay's folder cannot be written
     kLogDamaged = 8,     // replay: jobs were written, but lines of the log had to be skipped
+    kLogTooLarge = 9,    // replay: the day file (or the one in the archive) passes 1 GiB of text
     kPaperNearEnd = 10,  // status: the printer answers; paper near its end
     kPaperOut = 11,      // status: no paper
     kCoverOpen = 12,     // status: cover open
+    kOutOfMemory = 13,   // replay: memory ran out; the jobs before were written, the day report if it could be
 };
 
 // What preview reads from its file: tag markup, text with attribute codes, or a job's bytes.

@@ -56,11 +56,13 @@ const Command kCommands[] = {
     {"replay", 2, RunReplay, "velpra replay [--from HH:MM] [--to HH:MM] [--width 576|384] LOG OUTDIR",
      "Redraws the print jobs of a day log (tvlog_DD.txt, or the archive tvlog_DD.zip) into\n"
      "OUTDIR: for each job HH-MM-SS.png (the paper), .json (its events) and .bin (its bytes),\n"
-     "named by the time of the job's first line, and index.html: the day at a glance, each\n"
-     "job with the calls that sent it, failed calls and status replies of a printer that\n"
-     "could not print marked. --from and --to keep the jobs (and calls) that began in that\n"
-     "window. Lines that cannot be read are reported with their number and skipped.\n"
-     "Exit code: 0 done, 3 LOG unreadable, 7 OUTDIR not writable, 8 the log had damaged lines.\n"},
+     "named by the time of the call that printed first in it, and index.html: the day at a\n"
+     "glance, each job with the calls that sent it, failed calls and status replies of a\n"
+     "printer that could not print marked (a long day: the summary, with the rows in one page\n"
+     "per hour). --from and --to keep the jobs (and calls) that began in that window. Lines\n"
+     "that cannot be read are reported with their number and skipped.\n"
+     "Exit code: 0 done, 3 LOG unreadable, 7 OUTDIR not writable, 8 the log had damaged lines,\n"
+     "9 the log passes 1 GiB of text, 13 out of memory.\n"},
 };
 
 void PrintUsage(std::FILE* to) {

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <new>
 
 #include "cli.h"
 #include "cli_platform.h"
@@ -22,8 +23,10 @@ public:
                      40 - filled, "", percent, static_cast<double>(done) / 1e6);
         std::fflush(stderr);
     }
+    // Ends the bar's line, before other output or at the end; the next update draws it anew.
     void end() {
         if (shown_ && last_ >= 0) std::fputs("\n", stderr);
+        last_ = -1;
     }
 
 private:
@@ -45,7 +48,9 @@ std::string Clock(int seconds) {
 
 }  // namespace
 
-int RunReplay(const Invocation& inv) {
+namespace {
+
+int Replay(const Invocation& inv) {
     replay::ReplayOptions options;
     options.outDir = inv.args[1];
     options.paperWidth = inv.width;
@@ -61,21 +66,21 @@ int RunReplay(const Invocation& inv) {
         std::fprintf(stderr, "velpra replay: %s: not a folder that can be written\n", options.outDir.c_str());
         return kOutputFile;
     }
-    options.keepJobs = true;
+    // Each job is printed as a line here and let go: nothing of a written job is kept.
     replay::ReplayReport report;
     std::string error;
     ProgressBar bar;
     const bool read = replay::ReplayLog(
         inv.args[0], options, report, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); },
-        &error);
+        &error, [&](const replay::ReplayedJob& job) {
+            bar.end();
+            std::printf("%s  %s.png  %zu bytes, %d dots%s\n", Clock(job.first.seconds).c_str(), job.name.c_str(),
+                        job.job.bytes.size(), job.job.paper.height, job.job.notes.empty() ? "" : ", see the notes");
+        });
     bar.end();
     if (!read) {
         std::fprintf(stderr, "velpra replay: %s\n", error.c_str());
-        return kInputFile;
-    }
-    for (const replay::ReplayedJob& job : report.jobs) {
-        std::printf("%s  %s.png  %zu bytes, %d dots%s\n", Clock(job.first.seconds).c_str(), job.name.c_str(),
-                    job.job.bytes.size(), job.job.paper.height, job.job.notes.empty() ? "" : ", see the notes");
+        return report.stop == replay::ReplayStop::TooLarge ? kLogTooLarge : kInputFile;
     }
     std::printf("%d job%s written to %s from %llu lines%s", report.jobsWritten, report.jobsWritten == 1 ? "" : "s",
                 options.outDir.c_str(), static_cast<unsigned long long>(report.lines),
@@ -85,6 +90,14 @@ int RunReplay(const Invocation& inv) {
     if (!report.dayReport.empty()) std::printf("day report: %s\n", report.dayReport.c_str());
     for (const std::string& problem : report.problems) std::fprintf(stderr, "velpra replay: %s\n", problem.c_str());
     for (const std::string& failed : report.writeErrors) std::fprintf(stderr, "velpra replay: %s\n", failed.c_str());
+    if (report.stop == replay::ReplayStop::OutOfMemory) {
+        std::fprintf(stderr, "velpra replay: %s\n", report.stopReason.c_str());
+        return kOutOfMemory;
+    }
+    if (report.stop == replay::ReplayStop::TooLarge) {
+        std::fprintf(stderr, "velpra replay: %s\n", report.stopReason.c_str());
+        return kLogTooLarge;
+    }
     if (!report.writeErrors.empty()) return kOutputFile;
     if (!report.problems.empty()) {
         std::fprintf(stderr, "velpra replay: %zu damaged line%s skipped; the jobs around them were written\n",
@@ -92,6 +105,18 @@ int RunReplay(const Invocation& inv) {
         return kLogDamaged;
     }
     return kOk;
+}
+
+}  // namespace
+
+// Memory can run out outside the replay's own guard too (a line of output, the summary).
+int RunReplay(const Invocation& inv) {
+    try {
+        return Replay(inv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "velpra replay: out of memory\n");
+        return kOutOfMemory;
+    }
 }
 
 }  // namespace velpra::cli

@@ -177,11 +177,41 @@ void DayReport::attach(DayLogSink& sink) {
     sink.timeout = Chain(sink.timeout, [this](const LogPlace&) {
         if (requestPending_) onReply(-1);
     });
-    sink.connect = Chain(sink.connect, [this](const LogPlace&, const std::string&) { requestPending_ = false; });
+    sink.connect = Chain(sink.connect, [this](const LogPlace&, const std::string&) {
+        requestPending_ = false;
+        if (calls_.size() >= kFlushCalls) flush();
+    });
+    sink.close = Chain(sink.close, [this](const LogPlace&) {
+        if (calls_.size() >= kFlushCalls) flush();
+    });
+}
+
+// Everything gathered so far becomes rows, except the call still open (the IniciaPorta or
+// FechaPorta whose line brought us here), which starts the next batch.
+void DayReport::flush() {
+    if (!onRows_) return;
+    LoggedCall open;
+    const bool keepOpen = callOpen_ && !calls_.empty();
+    if (keepOpen) {
+        open = std::move(calls_.back());
+        calls_.pop_back();
+    }
+    buildRows();
+    onRows_(*this);
+    flushed_ = true;
+    calls_.clear();
+    loose_.clear();
+    jobs_.clear();
+    rows_.clear();
+    if (keepOpen) calls_.push_back(std::move(open));
 }
 
 void DayReport::onCall(const LogPlace& place, const std::string& name) {
     requestPending_ = false;
+    if (calls_.size() + loose_.size() + jobs_.size() >= kMaxHeldCalls) {
+        callOpen_ = false;
+        flush();
+    }
     LoggedCall call;
     call.place = place;
     call.name = name == "Log" ? "Habilita_Log" : name;
@@ -204,10 +234,13 @@ void DayReport::onSent(const LogPlace& place, const std::vector<std::uint8_t>& b
 void DayReport::onReply(int reply) {
     requestPending_ = false;
     pending_.reply = reply;
-    if (callOpen_)
-        calls_.back().exchanges.push_back(pending_);
-    else
-        loose_.push_back(pending_);
+    if (callOpen_) {
+        // A call that never returns (a damaged or hostile log) gathers no more than this.
+        if (calls_.back().exchanges.size() < kMaxHeldCalls) calls_.back().exchanges.push_back(pending_);
+        return;
+    }
+    if (calls_.size() + loose_.size() + jobs_.size() >= kMaxHeldCalls) flush();
+    loose_.push_back(pending_);
 }
 
 void DayReport::addJob(const ReplayedJob& job) {
@@ -220,6 +253,8 @@ void DayReport::addJob(const ReplayedJob& job) {
     entry.head.assign(job.job.bytes.begin(),
                       job.job.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(kPreviewBytes, entry.bytes)));
     entry.notes = job.job.notes;
+    // Jobs come between calls, but a log of jobs with no call lines would otherwise pile up.
+    if (calls_.size() + loose_.size() + jobs_.size() >= kMaxHeldCalls) flush();
     entry.endedByCut = job.job.endedByCut;
     jobs_.push_back(std::move(entry));
 }
@@ -229,9 +264,10 @@ bool DayReport::inWindow(int seconds) const {
     return (fromMinute_ < 0 || minute >= fromMinute_) && (toMinute_ < 0 || minute <= toMinute_);
 }
 
-void DayReport::finish() {
+void DayReport::finish() { buildRows(); }
+
+void DayReport::buildRows() {
     rows_.clear();
-    summary_ = DaySummary{};
     for (LoggedCall& call : calls_) call.failed = CallFailed(call.name, call.hasResult, call.result);
 
     // A job's calls: those that sent its bytes (a call with two cuts in its text sent bytes

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,12 +89,23 @@ public:
     // and outside the window are left out, as the jobs there are.
     DayReport(int fromMinute = -1, int toMinute = -1);
 
+    // A long day is not held whole: past kFlushCalls calls, at the next port opened or closed
+    // (where no job is half sent), the rows so far are built and handed to `rows`, and their
+    // calls and jobs dropped. Past kMaxHeldCalls (a log that never opens or closes a port)
+    // they are handed over wherever the log is, and a job still going out then is shown
+    // without the calls before that point. The summary counts the whole day.
+    static constexpr std::size_t kFlushCalls = 2000;
+    static constexpr std::size_t kMaxHeldCalls = 20000;
+    void onRows(std::function<void(const DayReport&)> rows) { onRows_ = std::move(rows); }
+
     // Chains the report's own handlers after those already in the sink; the report must
     // outlive the reader that calls them.
     void attach(DayLogSink& sink);
     void addJob(const ReplayedJob& job);
-    // The log has ended: the calls are judged and put into rows.
+    // The log has ended: the calls are judged and put into rows (those not handed over yet).
     void finish();
+    // Whether rows were handed to onRows before finish().
+    bool flushed() const { return flushed_; }
 
     const std::vector<LoggedCall>& calls() const { return calls_; }
     const std::vector<StatusExchange>& looseExchanges() const { return loose_; }
@@ -107,6 +120,8 @@ private:
     void onSent(const LogPlace& place, const std::vector<std::uint8_t>& bytes);
     void onReply(int reply);
     bool inWindow(int seconds) const;
+    void buildRows();
+    void flush();
     int jobOfLine(std::uint64_t line, std::size_t& from) const;
 
     int fromMinute_, toMinute_;
@@ -118,6 +133,8 @@ private:
     std::vector<JobEntry> jobs_;
     std::vector<ReportRow> rows_;
     DaySummary summary_;
+    std::function<void(const DayReport&)> onRows_;
+    bool flushed_ = false;
 };
 
 // What the page says about the day file besides the report's own content.
@@ -133,5 +150,58 @@ std::string DayReportHtml(const DayReport& report, const DayPageHeader& header);
 // Writes DayReportHtml into FOLDER/index.html.
 bool WriteDayReport(const DayReport& report, const DayPageHeader& header, const std::string& folder,
                     std::string* error);
+
+// The report of a day too long for one page (one the DayReport handed over in parts): the
+// rows go into one page per hour as they come, "hora-10.html", a busy hour continued in
+// "hora-10-2.html" and so on so that no page passes kPageBytes by more than a row, and
+// index.html holds the summary, a link to every failed or not-ready row (the first
+// kMaxFailureLinks; the hour list counts the rest) and a link to every page. A day that was
+// never handed over is written as the one page of WriteDayReport.
+class DayPages {
+public:
+    static constexpr std::size_t kPageBytes = 640 * 1024;
+    static constexpr std::size_t kMaxFailureLinks = 2000;
+    // A real day's pages take some tens of megabytes; a log of millions of calls (damage, or
+    // made to fill the disk) gets this much written and the rest of its rows counted.
+    static constexpr std::uint64_t kMaxBytes = std::uint64_t(128) << 20;
+
+    DayPages(std::string folder, std::string logName);
+    ~DayPages();
+    DayPages(const DayPages&) = delete;
+    DayPages& operator=(const DayPages&) = delete;
+
+    // The rows the report holds now (DayReport::onRows).
+    void add(const DayReport& report);
+    // After report.finish(): the last rows and index.html.
+    bool finish(const DayReport& report, const DayPageHeader& header, std::string* error);
+
+private:
+    struct PageLink {
+        std::string file;
+        int hour = 0, part = 1, rows = 0, jobs = 0, marked = 0;
+    };
+    struct FailureLink {
+        std::string href;
+        int seconds = 0;
+        bool failed = false, notReady = false;
+        std::string what;
+    };
+
+    void openPage(int hour, int part);
+    void closePage(const std::string& next);
+    void write(const std::string& text);
+
+    std::string folder_;
+    std::string logName_;
+    std::FILE* page_ = nullptr;
+    std::size_t pageBytes_ = 0;
+    std::vector<PageLink> pages_;
+    std::vector<FailureLink> failures_;
+    std::size_t failuresNotLinked_ = 0;
+    std::size_t rowNumber_ = 0;
+    std::uint64_t bytesWritten_ = 0;
+    std::size_t rowsNotWritten_ = 0;
+    std::string error_;
+};
 
 }  // namespace velpra::replay

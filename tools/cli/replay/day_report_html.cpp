@@ -12,6 +12,9 @@ namespace {
 // Longer argument lines are folded away behind their first characters.
 constexpr std::size_t kFoldedArgumentBytes = 160;
 constexpr std::size_t kTopHours = 3;
+// A run of calls with no job between them is one row; a real one holds a few dozen, and one of
+// thousands (a program polling the printer all day) would make a page no browser opens.
+constexpr std::size_t kShownCallsPerRow = 200;
 
 // Windows-1252 at 0x80 to 0x9F, where it differs from Latin-1; 0 where it has no character.
 constexpr char16_t kCp1252High[32] = {
@@ -163,6 +166,19 @@ public:
         return std::move(out_);
     }
 
+    // The start of the summary page of a day split into pages: the same head and counts.
+    std::string summaryPage() {
+        head();
+        summary();
+        return std::move(out_);
+    }
+
+    // One row, with `id` for the links that lead to it (empty: a job's own "t-NAME").
+    std::string rowHtml(const ReportRow& r, const std::string& id) {
+        row(r, id);
+        return std::move(out_);
+    }
+
 private:
     void head() {
         const std::string day = header_.date.empty() ? "" : " " + header_.date;
@@ -236,14 +252,17 @@ private:
         out_ += "</tbody>\n</table>\n";
     }
 
-    void row(const ReportRow& row) {
+    void row(const ReportRow& row, const std::string& id = {}) {
         const JobEntry* job = row.job >= 0 ? &report_.jobs()[static_cast<std::size_t>(row.job)] : nullptr;
         std::string classes = job ? "trabalho" : "avulsas";
         if (row.failed) classes += " falha";
         if (row.notReady) classes += " nao-pronta";
         const std::string time = Clock(row.seconds);
         out_ += "<tr class=\"" + classes + "\"";
-        if (job) out_ += " id=\"t-" + Own(job->name) + "\"";
+        if (job)
+            out_ += " id=\"t-" + Own(job->name) + "\"";
+        else if (!id.empty())
+            out_ += " id=\"" + Own(id) + "\"";
         out_ += " data-hora=\"" + time + "\">\n<td class=\"hora\">" + time;
         if (!job && row.lastSeconds != row.seconds) out_ += "<br>a " + Clock(row.lastSeconds);
         if (row.failed) out_ += "<br><span class=\"marca falha\">FALHA</span>";
@@ -269,13 +288,20 @@ private:
         out_ += "<td class=\"chamadas\">";
         if (!row.calls.empty()) {
             out_ += "<ol class=\"chamadas\">\n";
-            for (std::size_t c : row.calls) call(report_.calls()[c]);
+            const std::size_t shown = std::min(row.calls.size(), kShownCallsPerRow);
+            for (std::size_t i = 0; i < shown; ++i) call(report_.calls()[row.calls[i]]);
             out_ += "</ol>";
+            if (shown < row.calls.size())
+                out_ += "<p>… e mais " + std::to_string(row.calls.size() - shown) +
+                        " chamadas seguidas, não mostradas: estão no arquivo do dia.</p>";
         }
         if (!row.loose.empty()) {
             out_ += "<ul class=\"estado\">";
-            for (std::size_t e : row.loose) exchange(report_.looseExchanges()[e]);
+            const std::size_t shown = std::min(row.loose.size(), kShownCallsPerRow);
+            for (std::size_t i = 0; i < shown; ++i) exchange(report_.looseExchanges()[row.loose[i]]);
             out_ += "</ul>";
+            if (shown < row.loose.size())
+                out_ += "<p>… e mais " + std::to_string(row.loose.size() - shown) + " respostas de estado.</p>";
         }
         if (job && !job->notes.empty()) {
             out_ += "<ul class=\"notas\">";
@@ -345,6 +371,145 @@ bool WriteDayReport(const DayReport& report, const DayPageHeader& header, const 
     if (f) written = std::fclose(f.release()) == 0 && written;
     if (!written && error) *error = path + ": could not be written";
     return written;
+}
+
+}  // namespace velpra::replay
+
+namespace velpra::replay {
+
+DayPages::DayPages(std::string folder, std::string logName) : folder_(std::move(folder)), logName_(std::move(logName)) {}
+
+DayPages::~DayPages() {
+    if (page_ != nullptr) std::fclose(page_);
+}
+
+void DayPages::write(const std::string& text) {
+    if (page_ == nullptr) return;
+    if (std::fwrite(text.data(), 1, text.size(), page_) != text.size() && error_.empty())
+        error_ = folder_ + "/" + pages_.back().file + ": could not be written";
+    pageBytes_ += text.size();
+    bytesWritten_ += text.size();
+}
+
+void DayPages::openPage(int hour, int part) {
+    char name[32];
+    if (part == 1)
+        std::snprintf(name, sizeof name, "hora-%02d.html", hour);
+    else
+        std::snprintf(name, sizeof name, "hora-%02d-%d.html", hour, part);
+    closePage(name);
+    PageLink link;
+    link.file = name;
+    link.hour = hour;
+    link.part = part;
+    pages_.push_back(link);
+    page_ = std::fopen((folder_ + "/" + name).c_str(), "wb");
+    if (page_ == nullptr && error_.empty()) error_ = folder_ + "/" + name + ": could not be written";
+    pageBytes_ = 0;
+    char title[64];
+    std::snprintf(title, sizeof title, "Trabalhos das %02dh às %02dh", hour, (hour + 1) % 24);
+    const std::string heading = std::string(title) + (part > 1 ? " (parte " + std::to_string(part) + ")" : "");
+    write("<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + heading + " - " +
+          Logged(logName_) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<p><a href=\"index.html\">Resumo do dia</a></p>\n<h1>" +
+          heading + "</h1>\n<table class=\"trabalhos\">\n<thead><tr><th>Hora</th><th>Recibo</th><th>Bytes</th>"
+          "<th>Chamadas e respostas de estado</th></tr></thead>\n<tbody>\n");
+}
+
+void DayPages::closePage(const std::string& next) {
+    if (page_ == nullptr) return;
+    write("</tbody>\n</table>\n");
+    if (!next.empty()) write("<p><a href=\"" + Own(next) + "\">Próxima página</a></p>\n");
+    write("</body>\n</html>\n");
+    if (std::fclose(page_) != 0 && error_.empty()) error_ = folder_ + "/" + pages_.back().file + ": could not be written";
+    page_ = nullptr;
+}
+
+void DayPages::add(const DayReport& report) {
+    const DayPageHeader header{logName_, {}, 0};
+    for (const ReportRow& row : report.rows()) {
+        if (bytesWritten_ >= kMaxBytes) {
+            ++rowsNotWritten_;
+            continue;
+        }
+        const int hour = row.seconds / 3600 % 24;
+        // Rows come in the order of the file; a clock set back stays on the page it is on.
+        if (pages_.empty() || hour > pages_.back().hour)
+            openPage(hour, 1);
+        else if (pageBytes_ >= kPageBytes)
+            openPage(pages_.back().hour, pages_.back().part + 1);
+        const JobEntry* job = row.job >= 0 ? &report.jobs()[static_cast<std::size_t>(row.job)] : nullptr;
+        const std::string id = job ? "t-" + job->name : "r-" + std::to_string(++rowNumber_);
+        write(Page(report, header).rowHtml(row, id));
+        PageLink& page = pages_.back();
+        ++page.rows;
+        if (job) ++page.jobs;
+        if (!row.failed && !row.notReady) continue;
+        ++page.marked;
+        if (failures_.size() >= kMaxFailureLinks) {
+            ++failuresNotLinked_;
+            continue;
+        }
+        FailureLink link;
+        link.href = page.file + "#" + id;
+        link.seconds = row.seconds;
+        link.failed = row.failed;
+        link.notReady = row.notReady;
+        // What failed: the calls marked, by name, or the status that was not ready.
+        for (std::size_t c : row.calls) {
+            const LoggedCall& call = report.calls()[c];
+            if (!call.failed || link.what.find(call.name) != std::string::npos) continue;
+            if (!link.what.empty()) link.what += ", ";
+            link.what += call.name;
+        }
+        if (link.what.empty()) link.what = job ? "trabalho " + job->name : "resposta de estado";
+        failures_.push_back(std::move(link));
+    }
+}
+
+bool DayPages::finish(const DayReport& report, const DayPageHeader& header, std::string* error) {
+    if (!report.flushed() && pages_.empty()) return WriteDayReport(report, header, folder_, error);
+    add(report);
+    closePage({});
+    std::string out = Page(report, header).summaryPage();
+    out += "<h2 id=\"falhas\">Falhas e respostas “não pronta”</h2>\n";
+    if (failures_.empty()) {
+        out += "<p>Nenhuma.</p>\n";
+    } else {
+        out += "<ul class=\"falhas\">\n";
+        for (const FailureLink& f : failures_) {
+            out += "<li><a class=\"falha-link\" href=\"" + Own(f.href) + "\">" + Clock(f.seconds) + " " +
+                   Logged(f.what) + "</a>";
+            if (f.failed) out += " <span class=\"marca falha\">FALHA</span>";
+            if (f.notReady) out += " <span class=\"marca nao-pronta\">NÃO PRONTA</span>";
+            out += "</li>\n";
+        }
+        out += "</ul>\n";
+        if (failuresNotLinked_ > 0)
+            out += "<p>E mais " + std::to_string(failuresNotLinked_) +
+                   " linhas marcadas, não listadas aqui: a lista abaixo diz em que páginas estão.</p>\n";
+    }
+    out += "<h2 id=\"paginas\">Trabalhos, uma página por hora</h2>\n";
+    if (rowsNotWritten_ > 0)
+        out += "<p>As páginas param em " + std::to_string(kMaxBytes >> 20) + " MB; outras " +
+               std::to_string(rowsNotWritten_) + " linhas foram contadas no resumo, mas não escritas.</p>\n";
+    out += "<ul class=\"paginas\">\n";
+    for (const PageLink& p : pages_) {
+        char span[32];
+        std::snprintf(span, sizeof span, "%02dh às %02dh", p.hour, (p.hour + 1) % 24);
+        out += "<li><a href=\"" + Own(p.file) + "\">" + span + (p.part > 1 ? " (parte " + std::to_string(p.part) + ")" : "") +
+               "</a>: " + Plural(static_cast<std::size_t>(p.jobs), "trabalho", "trabalhos") + ", " +
+               Plural(static_cast<std::size_t>(p.rows), "linha", "linhas");
+        if (p.marked > 0) out += ", " + Plural(static_cast<std::size_t>(p.marked), "marcada", "marcadas");
+        out += "</li>\n";
+    }
+    out += "</ul>\n</body>\n</html>\n";
+    const std::string path = folder_ + "/index.html";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+    bool written = f && std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
+    if (f) written = std::fclose(f.release()) == 0 && written;
+    if (!written && error_.empty()) error_ = path + ": could not be written";
+    if (!error_.empty() && error) *error = error_;
+    return error_.empty();
 }
 
 }  // namespace velpra::replay

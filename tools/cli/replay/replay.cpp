@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 
 namespace velpra::replay {
 namespace {
@@ -12,9 +13,13 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+bool PrintsNothing(const vprinter::Event& e) {
+    return e.op == vprinter::Op::StatusRequest || e.op == vprinter::Op::RealTime;
+}
+
 bool OnlyRealTime(const std::vector<vprinter::Event>& events) {
     for (const vprinter::Event& e : events)
-        if (e.op != vprinter::Op::StatusRequest && e.op != vprinter::Op::RealTime) return false;
+        if (!PrintsNothing(e)) return false;
     return true;
 }
 
@@ -29,7 +34,7 @@ std::string ClockName(int seconds) {
 Replayer::Replayer(ReplayOptions options)
     : options_(std::move(options)), decoder_(std::make_unique<vprinter::Decoder>()) {}
 
-Replayer::~Replayer() = default;
+Replayer::~Replayer() { waitForFiles(); }
 
 DayLogSink Replayer::sink() {
     DayLogSink sink;
@@ -108,11 +113,21 @@ void Replayer::endStream(const std::string& note) {
 }
 
 void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, bool cut, const std::string& note) {
-    // The dump that holds the job's first byte gives its time: the last one starting at or
-    // before it (a dump that ended exactly at the previous cut is passed over).
+    // The dump that holds the job's first printed byte gives its time: the last one starting
+    // at or before it (a dump that ended exactly at the previous cut is passed over). The
+    // port's probe, status requests and a refused print's ready check went out earlier,
+    // maybe minutes earlier, and printed nothing: they are the calls' own, not the job's.
+    std::uint64_t printed = jobStart_;
+    for (const vprinter::Event& e : events)
+        if (!PrintsNothing(e)) {
+            printed = e.offset;
+            break;
+        }
     std::size_t m = 0;
     while (m + 1 < marks_.size() && marks_[m + 1].offset <= jobStart_) ++m;
-    const LogPlace first = marks_.empty() ? LogPlace{} : marks_[m].place;
+    std::size_t p = m;
+    while (p + 1 < marks_.size() && marks_[p + 1].offset <= printed) ++p;
+    const LogPlace first = marks_.empty() ? LogPlace{} : marks_[p].place;
     marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(m));
     std::size_t l = 0;
     while (l + 1 < marks_.size() && marks_[l + 1].offset < end) ++l;
@@ -142,7 +157,7 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
     job.first = first;
     job.last = last;
     job.connection = connection_;
-    job.job.source = "log " + connection_ + "; first byte in the LLO dump of line " + std::to_string(first.line);
+    job.job.source = "log " + connection_ + "; first printed byte in the LLO dump of line " + std::to_string(first.line);
     job.job.endedByCut = cut;
     job.job.events = std::move(events);
     if (!note.empty()) job.job.notes.push_back(note);
@@ -150,11 +165,19 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
     const Clock::time_point start = Clock::now();
     vprinter::RenderOptions render;
     render.paperWidth = options_.paperWidth;
+    std::vector<std::uint8_t> spare;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spare.swap(spare_);
+    }
+    render.spare = &spare;
     vprinter::RenderResult result = vprinter::Render(job.job.events, model_, render);
     report_.times.draw += Since(start);
     job.job.paper = std::move(result.paper);
     job.job.notes.insert(job.job.notes.end(), result.notes.begin(), result.notes.end());
     if (beforeWindow) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spare_ = std::move(job.job.paper.dots);
         ++report_.jobsOutside;
         return;
     }
@@ -166,17 +189,71 @@ void Replayer::writeJob(ReplayedJob& job) {
     const std::string stem = ClockName(job.first.seconds);
     job.name = stem;
     for (int n = 2; !usedNames_.insert(job.name).second; ++n) job.name = stem + "_" + std::to_string(n);
-    if (!options_.outDir.empty()) {
-        const Clock::time_point start = Clock::now();
-        std::string error;
-        if (!vprinter::WriteJobFiles(job.job, options_.outDir + "/" + job.name, &error))
-            report_.writeErrors.push_back("job " + job.name + ": " + error);
-        report_.times.write += Since(start);
+    if (options_.outDir.empty() || options_.keepJobs) {
+        if (!options_.outDir.empty()) writeFiles(job);
+        if (jobWritten_) jobWritten_(job);
+        if (options_.keepJobs)
+            report_.jobs.push_back(std::move(job));
+        else
+            spare_ = std::move(job.job.paper.dots);
+        return;
     }
+    // Its files are written on the second core while the next job is read and drawn; the
+    // observer learns of it now, in the order of the log. At most kJobsInFlight jobs wait, so
+    // memory stays bounded when the disk is slower than the drawing.
     if (jobWritten_) jobWritten_(job);
-    if (options_.keepJobs) report_.jobs.push_back(std::move(job));
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!writer_.joinable()) writer_ = std::thread([this] { writeLoop(); });
+    changed_.wait(lock, [this] { return queue_.size() < kJobsInFlight; });
+    queue_.push_back(std::move(job));
+    changed_.notify_all();
 }
 
-void Replayer::finish() { endStream({}); }
+void Replayer::writeFiles(ReplayedJob& job) {
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    const bool written = vprinter::WriteJobFiles(job.job, options_.outDir + "/" + job.name, &error);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!written) report_.writeErrors.push_back("job " + job.name + ": " + error);
+    report_.times.write += Since(start);
+}
+
+void Replayer::writeLoop() {
+    for (;;) {
+        ReplayedJob job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            if (queue_.empty()) return;
+            job = std::move(queue_.front());
+        }
+        try {
+            writeFiles(job);
+        } catch (const std::bad_alloc&) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            report_.writeErrors.push_back("job " + job.name + ": out of memory while writing its files");
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The job leaves the queue only once written: the queue's length is what is in memory.
+        queue_.pop_front();
+        if (job.job.paper.dots.capacity() > spare_.capacity()) spare_ = std::move(job.job.paper.dots);
+        changed_.notify_all();
+    }
+}
+
+void Replayer::waitForFiles() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    if (writer_.joinable()) writer_.join();
+    stopping_ = false;
+}
+
+void Replayer::finish() {
+    endStream({});
+    waitForFiles();
+}
 
 }  // namespace velpra::replay

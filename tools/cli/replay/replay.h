@@ -4,11 +4,15 @@
 // carries its state from job to job, as the printer did.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "replay/day_log.h"
@@ -23,12 +27,24 @@ struct ReplayOptions {
     int fromMinute = -1;     // jobs whose first line is before this minute of the day are not written
     int toMinute = -1;       // ... nor those after this minute (it counts whole)
     int paperWidth = 576;
-    bool keepJobs = false;   // keep every written job in ReplayReport::jobs
+    bool keepJobs = false;   // keep every written job in ReplayReport::jobs (tests only: pictures add up)
+};
+
+// A day file, or the day file inside an archive, longer than this is refused: the busiest
+// real day is a few tens of megabytes, and a ZIP entry that inflates past it is a bomb.
+constexpr std::uint64_t kMaxDayTextBytes = std::uint64_t(1) << 30;
+
+// Why a replay could not go through the whole log.
+enum class ReplayStop {
+    None,
+    Unreadable,  // nothing could be read at all
+    TooLarge,    // the text passed kMaxDayTextBytes; what came before it was replayed
+    OutOfMemory, // an allocation failed; the report holds what was done before it
 };
 
 struct ReplayedJob {
     vprinter::Job job;        // bytes, events, notes, paper
-    LogPlace first;           // the LLO line of the job's first byte
+    LogPlace first;           // the LLO line of the job's first printed byte (status requests before it are not)
     LogPlace last;            // the LLO line of its last byte
     std::string name;         // file base name: "10-32-05", "10-32-05_2" for the second that second (sorts after the first)
     std::string connection;   // "line 12: Trying Connect ETHERNET"
@@ -50,6 +66,8 @@ struct ReplayReport {
     std::uint64_t lines = 0;
     std::string date;                   // from the file's header
     std::string dayReport;              // the path of index.html once written
+    ReplayStop stop = ReplayStop::None;
+    std::string stopReason;             // the message for `stop`
     ReplayTimes times;
 };
 
@@ -59,7 +77,8 @@ public:
     static constexpr std::size_t kMaxJobBytes = 2 * vprinter::Decoder::kMaxCommandBytes;
 
     explicit Replayer(ReplayOptions options);
-    // Called with every job written, before it is moved into the report or dropped.
+    // Called with every job, in the order of the log, once it is drawn and named; its files
+    // may still be being written (on a thread of their own) until finish() returns.
     void onJobWritten(std::function<void(const ReplayedJob&)> observer) { jobWritten_ = std::move(observer); }
     ~Replayer();
 
@@ -68,6 +87,9 @@ public:
     // The end of the log: the connection still open ends there.
     void finish();
     ReplayReport& report() { return report_; }
+    // Waits until every job handed over has its files (finish() does it too); the report is
+    // complete after that.
+    void waitForFiles();
 
 private:
     struct Mark {
@@ -93,12 +115,28 @@ private:
     std::uint64_t jobStart_ = 0;
     std::set<std::string> usedNames_;
     std::function<void(const ReplayedJob&)> jobWritten_;
+    void writeFiles(ReplayedJob& job);
+    void writeLoop();
+
+    // Jobs drawn and waiting for their files, the one being written included.
+    static constexpr std::size_t kJobsInFlight = 2;
+    std::vector<std::uint8_t> spare_;  // a written job's paper, for the next to draw on
+    // The writer thread and what it shares: the queue, spare_, writeErrors and times.write.
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<ReplayedJob> queue_;
+    bool stopping_ = false;
 };
 
 // Replays a day file or a day archive (tvlog_DD.zip, read without unpacking it to disk).
-// `progress` is called now and then with the bytes of text read and their total. Returns
-// false with a message when the log cannot be read at all.
+// `progress` is called now and then with the bytes of text read and their total; `jobWritten`
+// (optional) with each job once its files are written, before its picture is let go. Every
+// job is drawn, written and dropped as it ends, so memory does not grow with the day.
+// Returns false with a message when the log cannot be read at all, or is larger than
+// kMaxDayTextBytes before anything was read (report.stop says which).
 bool ReplayLog(const std::string& path, const ReplayOptions& options, ReplayReport& report,
-               const std::function<void(std::uint64_t done, std::uint64_t total)>& progress, std::string* error);
+               const std::function<void(std::uint64_t done, std::uint64_t total)>& progress, std::string* error,
+               const std::function<void(const ReplayedJob&)>& jobWritten = {});
 
 }  // namespace velpra::replay

@@ -42,11 +42,21 @@ bool WritePng(const std::string& path, const Bitmap& bitmap, std::string* error)
     png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 1,
                  PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    // Eight dots make a byte, the first in the high bit; a 1 in the PNG is white.
+    const int whole = bitmap.width / 8;
     for (int y = 0; y < bitmap.height; ++y) {
         const std::uint8_t* row = bitmap.row(y);
-        std::fill(packed.begin(), packed.end(), png_byte{0xFF});
-        for (int x = 0; x < bitmap.width; ++x)
-            if (row[x]) packed[std::size_t(x) / 8] = static_cast<png_byte>(packed[std::size_t(x) / 8] & ~(0x80u >> (x % 8)));
+        for (int b = 0; b < whole; ++b) {
+            const std::uint8_t* d = row + b * 8;
+            unsigned bits = 0;
+            for (int i = 0; i < 8; ++i) bits = bits << 1 | (d[i] != 0 ? 1u : 0u);
+            packed[std::size_t(b)] = static_cast<png_byte>(~bits);
+        }
+        if (whole * 8 < bitmap.width) {
+            unsigned bits = 0;
+            for (int x = whole * 8; x < bitmap.width; ++x) bits |= (row[x] != 0 ? 0x80u : 0u) >> (x % 8);
+            packed[std::size_t(whole)] = static_cast<png_byte>(~bits);
+        }
         png_write_row(png, packed.data());
     }
     png_write_end(png, info);

@@ -21,7 +21,13 @@ constexpr int kWide[7] = {0, 0, 5, 8, 10, 13, 16};
 
 class Paper {
 public:
-    Paper(int width, int maxHeight) : width_(width), max_(maxHeight) { bitmap_.width = width; }
+    Paper(int width, int maxHeight, std::vector<std::uint8_t>* spare) : width_(width), max_(maxHeight) {
+        bitmap_.width = width;
+        if (spare != nullptr) {
+            bitmap_.dots.swap(*spare);
+            bitmap_.dots.clear();
+        }
+    }
 
     int width() const { return width_; }
     int limit() const { return max_; }
@@ -43,7 +49,8 @@ public:
     // Makes the rows above `bottom` exist; the caller has clipped bottom to the limit.
     void grow(int bottom) {
         if (bottom <= bitmap_.height) return;
-        const int rows = std::min(std::max(bottom, bitmap_.height * 2), max_);
+        // In large steps: each step moves what is drawn, and a receipt is a few hundred rows.
+        const int rows = std::min(std::max({bottom, bitmap_.height * 2, kFirstRows}), max_);
         bitmap_.dots.resize(std::size_t(width_) * std::size_t(rows), 0);
         bitmap_.height = rows;
     }
@@ -56,6 +63,7 @@ public:
     }
 
 private:
+    static constexpr int kFirstRows = 1024;
     int width_;
     int max_;
     Bitmap bitmap_;
@@ -66,7 +74,7 @@ std::string Dots(int n) { return std::to_string(n) + " dots"; }
 class Printer {
 public:
     Printer(PrinterModel& model, const RenderOptions& options)
-        : m_(model), o_(options), paper_(options.paperWidth, std::max(options.maxPaperHeight, 1)) {}
+        : m_(model), o_(options), paper_(options.paperWidth, std::max(options.maxPaperHeight, 1), options.spare) {}
 
     void apply(Event& e);
     RenderResult finish();
@@ -140,6 +148,11 @@ void Printer::drawCell(int x, int y, const LineCell& cell) {
         const std::uint8_t* src = base + (ry / cell.heightMul) * w;
         const bool underlined = !cell.reverse && cell.underline > 0 && ry >= ch - cell.underline;
         std::uint8_t* dst = paper_.row(y + ry);  // x may lie left of the paper: index from the row's start
+        if (cell.widthMul == 1 && !cell.reverse && !underlined) {
+            // Most of a receipt: plain text, a whole row of the glyph at once.
+            for (int rx = left; rx < right; ++rx) dst[x + rx] |= static_cast<std::uint8_t>(src[rx] != 0);
+            continue;
+        }
         for (int rx = left; rx < right; ++rx) {
             bool dot = src[cell.widthMul == 1 ? rx : rx / cell.widthMul] != 0;
             if (cell.reverse) dot = !dot;

@@ -33,6 +33,9 @@ struct RenderOptions {
     int paperWidth = 576;     // dots: 576 for 80 mm paper, 384 for 58 mm
     int maxPaperHeight = 65536;  // the paper of one job is cut off there, with a note
     ImageStore* images = nullptr;
+    // Memory of an earlier paper for this one to draw on (its dots are not kept): a replay
+    // draws thousands of jobs, and a fresh large block for each costs more than the drawing.
+    std::vector<std::uint8_t>* spare = nullptr;
 };
 
 // One character waiting in the line buffer.

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""`velpra replay` at the scale of a busy day, and against logs made to hurt it.
+
+The busy day (tests/replay/busy_day.py, about 21 MB, 4,500 receipts, 31,000 calls) is replayed
+natively with its peak resident memory taken from the kernel's account of the process
+(at most 200 MB), and again under an address-space limit of 1 GiB (`ulimit -v`): both complete
+with every job and the whole report. Its report is opened in headless Chromium: every failure
+link of the summary leads to a row marked failed or not ready, and no page passes 1 MB.
+
+A ZIP entry that inflates past 1 GiB and a day file larger than 1 GiB end with exit 9 and a
+message that says so, with memory still bounded. Both are made here, never stored.
+
+Writes a GoogleTest-style summary to --results for the test counts of ./run.
+"""
+import argparse
+import html.parser
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from unittest_results import run_cases  # noqa: E402
+
+ARGS = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+MB = 1024 * 1024
+MEMORY_BOUND = 200 * MB
+PAGE_BOUND = 1000 * 1000
+TOO_LARGE = 9  # velpra's exit code for a day past 1 GiB of text
+
+
+def replay(log, out, limit_kb=None):
+    """Runs `velpra replay LOG OUT`; returns (exit code, stdout, stderr, peak resident bytes)."""
+    command = [ARGS.cli, "replay", log, out]
+    if limit_kb is not None:
+        command = ["sh", "-c", 'ulimit -v %d && exec "$@"' % limit_kb, "sh", *command]
+    with tempfile.TemporaryFile() as so, tempfile.TemporaryFile() as se:
+        p = subprocess.Popen(command, stdout=so, stderr=se)
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = os.waitstatus_to_exitcode(status)
+        so.seek(0)
+        se.seek(0)
+        return p.returncode, so.read().decode("utf-8", "replace"), se.read().decode("utf-8", "replace"), \
+            usage.ru_maxrss * 1024
+
+
+class Links(html.parser.HTMLParser):
+    """The ids of a page's rows with their classes, and the links of its failure list."""
+
+    def __init__(self, text):
+        super().__init__(convert_charrefs=True)
+        self.rows, self.failure_links, self.page_links = {}, [], []
+        self.feed(text)
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "tr" and a.get("id"):
+            self.rows[a["id"]] = (a.get("class") or "").split()
+        if tag == "a" and "falha-link" in (a.get("class") or "").split():
+            self.failure_links.append(a["href"])
+        if tag == "a" and (a.get("href") or "").startswith("hora-") and "#" not in a["href"]:
+            self.page_links.append(a["href"])
+
+
+def chromium_dom(path):
+    """The page as headless Chromium parsed it, on an empty profile of its own."""
+    profile = tempfile.mkdtemp(prefix="velpra-chromium-")
+    try:
+        r = subprocess.run([ARGS.chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                            "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                            "--disable-sync", "--user-data-dir=" + profile, "--dump-dom",
+                            "file://" + urllib.parse.quote(os.path.abspath(path))],
+                           capture_output=True, text=True, timeout=180)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    if r.returncode != 0:
+        raise RuntimeError("chromium failed: " + r.stderr[-2000:])
+    return r.stdout
+
+
+class BusyDay(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        shutil.rmtree(ARGS.artifacts, ignore_errors=True)
+        os.makedirs(ARGS.artifacts)
+        cls.day = os.path.join(ARGS.artifacts, "tvlog_17.txt")
+        made = subprocess.run([sys.executable, os.path.join(HERE, "busy_day.py"), cls.day],
+                              check=True, capture_output=True, text=True).stdout.split()
+        cls.receipts, cls.refused = int(made[0]), int(made[4])
+        cls.out = os.path.join(ARGS.artifacts, "relatorio")
+        cls.result = replay(cls.day, cls.out)
+
+    def assert_complete(self, result, out):
+        rc, stdout, stderr, peak = result
+        self.assertEqual(rc, 0, stderr[-2000:])
+        jobs = self.receipts - self.refused
+        self.assertIn("%d jobs written to %s" % (jobs, out), stdout)
+        self.assertEqual(len([n for n in os.listdir(out) if n.endswith(".png")]), jobs)
+        with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
+            index = f.read()
+        self.assertIn('<td id="total-trabalhos">%d</td>' % jobs, index)
+        self.assertTrue(index.rstrip().endswith("</html>"))
+        return peak
+
+    def test_the_day_replays_whole_in_bounded_memory(self):
+        peak = self.assert_complete(self.result, self.out)
+        print("busy day: %.1f MB of day file, peak resident %.1f MB" % (os.path.getsize(self.day) / 1e6, peak / MB))
+        self.assertLessEqual(peak, MEMORY_BOUND)
+
+    def test_the_day_replays_whole_in_one_gib_of_address_space(self):
+        out = os.path.join(ARGS.artifacts, "relatorio-1gib")
+        self.assert_complete(replay(self.day, out, limit_kb=1024 * 1024), out)
+        shutil.rmtree(out, ignore_errors=True)
+
+    def test_the_report_in_a_browser_leads_from_each_failure_to_its_row(self):
+        index = os.path.join(self.out, "index.html")
+        pages = [n for n in os.listdir(self.out) if n.endswith(".html")]
+        self.assertGreater(len(pages), 12)  # the day is split, an hour at least per page
+        for name in pages:
+            with self.subTest(page=name):
+                self.assertLessEqual(os.path.getsize(os.path.join(self.out, name)), PAGE_BOUND)
+        summary = Links(chromium_dom(index))
+        # Every receipt refused at paper end, and every paper-near-end query, is a marked row.
+        self.assertGreaterEqual(len(summary.failure_links), self.refused)
+        self.assertTrue(set(summary.page_links) <= set(pages))
+        targets = {}
+        for link in summary.failure_links:
+            page, _, anchor = link.partition("#")
+            targets.setdefault(page, []).append(anchor)
+        for page, anchors in sorted(targets.items()):
+            rows = Links(chromium_dom(os.path.join(self.out, page))).rows
+            for anchor in anchors:
+                with self.subTest(link=page + "#" + anchor):
+                    self.assertIn(anchor, rows)
+                    self.assertTrue({"falha", "nao-pronta"} & set(rows[anchor]), rows[anchor])
+
+
+class HostileInput(unittest.TestCase):
+    """Logs no till writes: each ends with its own exit code and a clear message, in bounded memory."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="velpra-hostile-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def bomb(self, declared=None):
+        """A ZIP whose day file inflates to 1 GiB and 1 MiB of valid short lines (about 1 MB
+        packed). With `declared`, both headers claim that size instead.
+
+        Each block is deflated after a full flush, which empties the compressor's window, so
+        every block packs to the same bytes: the entry is those bytes repeated, made in a
+        moment instead of deflating a gigabyte."""
+        line = b"10:00:00  HLI Le_Status\r\n"
+        block = line * (MB // len(line))
+        block += b"\r\n" * ((MB - len(block)) // 2)
+        head = b"Arquivo criado em 17/12/2026 \r\n"
+        blocks = 1025
+        c = zlib.compressobj(9, zlib.DEFLATED, -15)
+        packed_head = c.compress(head) + c.flush(zlib.Z_FULL_FLUSH)
+        packed_block = c.compress(block) + c.flush(zlib.Z_FULL_FLUSH)
+        again = c.compress(block) + c.flush(zlib.Z_FULL_FLUSH)
+        assert again == packed_block
+        data = packed_head + packed_block * blocks + c.flush()
+        crc = zlib.crc32(head)
+        for _ in range(blocks):
+            crc = zlib.crc32(block, crc)
+        size = len(head) + blocks * len(block)
+        claimed = size if declared is None else declared
+        name = b"tvlog_17.txt"
+        local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, 0, 0x21, crc, len(data), claimed, len(name), 0)
+        central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 8, 0, 0x21, crc, len(data), claimed,
+                              len(name), 0, 0, 0, 0, 0, 0)
+        end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central) + len(name),
+                          len(local) + len(name) + len(data), 0)
+        path = os.path.join(self.folder, "tvlog_17.zip")
+        with open(path, "wb") as f:
+            f.write(local + name + data + central + name + end)
+        return path
+
+    def check_refused(self, path, words):
+        rc, out, err, peak = replay(path, os.path.join(self.folder, "out"))
+        self.assertEqual(rc, TOO_LARGE, out + err)
+        self.assertIn(words, err)
+        self.assertIn("1024 MiB", err)
+        self.assertLessEqual(peak, MEMORY_BOUND)
+        return out, err
+
+    def test_an_archive_whose_entry_says_it_inflates_past_the_bound(self):
+        self.check_refused(self.bomb(), "its day file inflates to more than")
+
+    def test_an_archive_whose_entry_claims_a_small_size_is_stopped_at_the_bound(self):
+        path = self.bomb(declared=1000000)
+        rc, out, err, peak = replay(path, os.path.join(self.folder, "out"))
+        # Either the archive reader holds the entry to its claimed size, or the replay stops
+        # at the bound: never more than the bound is read, in bounded memory.
+        self.assertIn(rc, (0, 3, 8, TOO_LARGE), out + err)
+        self.assertLessEqual(peak, MEMORY_BOUND)
+        if rc == TOO_LARGE:
+            self.assertIn("its day file inflates to more than", err)
+
+    def test_a_day_file_past_the_bound(self):
+        path = os.path.join(self.folder, "tvlog_17.txt")
+        with open(path, "wb") as f:
+            f.write(b"Arquivo criado em 17/12/2026 \r\n")
+            f.truncate(1024 * MB + 1)  # sparse: no disk spent on it
+        self.check_refused(path, "holds more than")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--suite", choices=("busy", "hostile"), required=True)
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "")
+    parser.add_argument("--artifacts", required=True, help="folder for the day, its replay and report")
+    parser.add_argument("--results", default="")
+    parser.add_argument("selected", nargs="*")
+    ARGS = parser.parse_args()
+    if ARGS.suite == "busy" and not ARGS.chromium:
+        print("chromium not found: install the Debian package chromium (./run deps)")
+        return 1
+    case, name = (BusyDay, "replay_busy_day") if ARGS.suite == "busy" else (HostileInput, "replay_hostile_input")
+    return run_cases(case, ARGS.selected, ARGS.results, name, stream=sys.stdout)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
