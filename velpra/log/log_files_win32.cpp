@@ -12,6 +12,18 @@
 namespace velpra {
 namespace {
 
+// Paths come in the ANSI code page, as the client gave the folder; the wide functions take
+// them after conversion, as the C runtime's fopen did: the ANSI ones stop at MAX_PATH, and
+// a log folder may have up to 1,030 characters.
+std::wstring Wide(const char* path) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
+  wide.resize(static_cast<size_t>(length - 1));
+  return wide;
+}
+
 HANDLE Handle(LogFileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 LogFileHandle FromHandle(HANDLE handle) { return reinterpret_cast<LogFileHandle>(handle); }
 
@@ -34,7 +46,7 @@ FILETIME FileTime(int64_t seconds) {
 LogOpen OpenForAppend(const char* path, LogFileHandle* file) {
   // Not shared for deleting: a rotation that would delete the file while an entry is being
   // written fails to, and the file stays to be packed again.
-  const HANDLE handle = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  const HANDLE handle = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LogOpen::kFailed;
   // OPEN_ALWAYS tells in the same call whether the file was there.
@@ -54,7 +66,7 @@ size_t Append(LogFileHandle file, const char* bytes, size_t size) {
 void Close(LogFileHandle file) { CloseHandle(Handle(file)); }
 
 LogFileHandle LockFolder(const char* path) {
-  const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kNoLogFile;
   // One byte past the end of the empty file: a lock may lie beyond a file's end.
@@ -74,7 +86,7 @@ void UnlockFolder(LogFileHandle lock) {
 }
 
 ScratchOutcome CreateScratch(const char* path) {
-  const HANDLE handle = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? ScratchOutcome::kTaken
@@ -84,11 +96,11 @@ ScratchOutcome CreateScratch(const char* path) {
   return ScratchOutcome::kCreated;
 }
 
-bool Remove(const char* path) { return DeleteFileA(path) != 0; }
+bool Remove(const char* path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 
 bool Stat(const char* path, LogFileInfo* info) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
   info->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   info->modified = CalendarSeconds(data.ftLastWriteTime);
   return true;
@@ -96,23 +108,26 @@ bool Stat(const char* path, LogFileInfo* info) {
 
 bool CommitArchive(const char* temporaryPath, const char* finalPath, int64_t modified) {
   const HANDLE handle =
-      CreateFileA(temporaryPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(Wide(temporaryPath).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const FILETIME time = FileTime(modified);
   const bool onDisk = SetFileTime(handle, nullptr, &time, &time) && FlushFileBuffers(handle);
   if (!CloseHandle(handle) || !onDisk) return false;
   // Write-through: the move, and with it the folder's entry, is on disk when it returns.
-  return MoveFileExA(temporaryPath, finalPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return MoveFileExW(Wide(temporaryPath).c_str(), Wide(finalPath).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 void ListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context) {
-  const std::string pattern = std::string(folder) + "\\*";
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  const std::wstring pattern = Wide(folder) + L"\\*";
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    visit(found.cFileName, context);
-  } while (FindNextFileA(search, &found));
+    char name[MAX_PATH * 2];
+    if (WideCharToMultiByte(CP_ACP, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr) > 0) {
+      visit(name, context);
+    }
+  } while (FindNextFileW(search, &found));
   FindClose(search);
 }
 
