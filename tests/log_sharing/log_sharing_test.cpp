@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,9 +17,6 @@
 
 namespace velpra::testing {
 namespace {
-
-// Each Wine process start and each entry cost much more under 32-bit emulation.
-bool Emulated() { return std::getenv("VELPRA_I386_EMULATION") != nullptr; }
 
 class Writer {
  public:
@@ -119,7 +115,7 @@ std::string ArchiveEntry(const std::string& archive, const std::string& entry) {
 }
 
 TEST(LogSharingTest, TwoProgramsLogEveryCallOnceAndWhole) {
-  const int calls = Emulated() ? 1000 : 3000;
+  constexpr int calls = 3000;
   TempFolder log;
   Writer a, b;
   ASSERT_TRUE(a.started() && b.started());
@@ -176,7 +172,7 @@ TEST(LogSharingTest, MidnightWithOneProgramHeldBetweenItsClockAndTheDayFile) {
 // Both programs take a folder without today's file at the same moment, then log three calls
 // each: the folder check of one never removes what the other wrote.
 TEST(LogSharingTest, TwoProgramsTakingAFolderTogetherLoseNothing) {
-  const int rounds = Emulated() ? 40 : 200;
+  constexpr int rounds = 200;
   TempFolder top;
   Writer a, b;
   ASSERT_TRUE(a.started() && b.started());
