@@ -124,14 +124,14 @@ TEST_F(LoadedLibrary, UnloadAndReloadStartFresh) {
   enable(1, dir.path().c_str());
   drawer();
   const std::vector<std::string> files = ListFolder(dir.path());
-  ASSERT_EQ(files.size(), 1u);
-  const std::string day = ReadFile(dir.file(files[0]));
+  ASSERT_EQ(files, (std::vector<std::string>{"tvlog.lock", files.back()}));
+  const std::string day = ReadFile(dir.file(files.back()));
   EXPECT_TRUE(library.unload());
 
   SharedLibrary again{BuiltLibraryPath()};
   ASSERT_TRUE(again.loaded());
   reinterpret_cast<decltype(&AcionaGaveta)>(again.find("AcionaGaveta"))();
-  EXPECT_EQ(ReadFile(dir.file(files[0])), day) << "the new load logs nothing until Habilita_Log";
+  EXPECT_EQ(ReadFile(dir.file(files.back())), day) << "the new load logs nothing until Habilita_Log";
 }
 
 // Loading and unloading with nothing open creates, opens and logs nothing.

@@ -117,7 +117,7 @@ TEST_F(FrameTest, Mode256CountsAsZeroButIsKeptWhole) {
 TEST_F(FrameTest, Mode2SendsEveryChannelToTheTempFileWithoutHeader) {
   EnableLog(2);
   AcionaGaveta();
-  EXPECT_EQ(ListFolder(dir.path()), (Lines_{"temp.txt"}));
+  EXPECT_EQ(ListFolder(dir.path()), (Lines_{"temp.txt", "tvlog.lock"}));
   EXPECT_EQ(ReadFile(dir.file("temp.txt")),
             "10:30:05  LIB VERSION: 01 01 00\r\n10:30:05  HLO {\"1\"}\r\n"
             "10:30:05  HLI AcionaGaveta\r\n10:30:05  HLO {\"1\"}\r\n");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_files_journal.h"
 #include "tests/support/temp_folder.h"
 #include "velpra/log/log_channel.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FileExists;
+using testing::LogFilesJournal;
 using testing::ListFolder;
 using testing::ReadFile;
 using testing::TempFolder;
@@ -43,7 +45,7 @@ TEST_F(LogChannelTest, ModesChooseDayFileTempFileOrNothing) {
   EXPECT_TRUE(ListFolder(dir.path()).empty());
   WriteLine(channel, "to temp", 2);
   WriteLine(channel, "also temp", 255);
-  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"temp.txt"}));
+  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"temp.txt", "tvlog.lock"}));
   EXPECT_EQ(ReadFile(dir.file("temp.txt")), "09:07:03  to temp\r\n09:07:03  also temp\r\n")
       << "the temp file never gets a header";
 }
@@ -127,6 +129,47 @@ TEST_F(LogChannelTest, ADayFileOver2GiBGetsTheEntryAtItsEndAndNoHeader) {
   const std::string entry = "09:07:03  later\r\n";
   ASSERT_GE(tail.size(), entry.size());
   EXPECT_EQ(tail.substr(tail.size() - entry.size()), entry);
+}
+
+// The folder check on a folder without today's file: another program creating the day file
+// and writing its first entry at that very moment keeps it. The check uses a scratch file of
+// its own (created only if no file has its name) and removes it.
+TEST_F(LogChannelTest, FolderCheckNeverTouchesTheDayFile) {
+  const std::string other = "Arquivo criado em 05/03/2026 \r\n09:07:02  HLI from another program\r\n";
+  LogFilesJournal journal;
+  journal.before = [&](const std::string& step, const std::string&) {
+    if (step == "scratch" && !FileExists(dir.file("tvlog_05.txt"))) testing::WriteFile(dir.file("tvlog_05.txt"), other);
+  };
+  SetFolder(channel, dir.path().c_str());
+  EXPECT_STREQ(channel.folder, dir.path().c_str());
+  EXPECT_EQ(ReadFile(dir.file("tvlog_05.txt")), other);
+  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"tvlog_05.txt"}));
+  ASSERT_EQ(journal.steps().size(), 2u);
+  const std::string scratch = journal.steps()[0].substr(8);
+  EXPECT_EQ(scratch.rfind("tvlog_probe_", 0), 0u) << journal.steps()[0];
+  EXPECT_EQ(journal.steps()[1], "remove " + scratch);
+}
+
+// Entries cut short by a full disk: the next entry into that file, from any channel of the
+// process, starts on a line of its own.
+TEST_F(LogChannelTest, EntryAfterOneCutShortStartsOnALineOfItsOwn) {
+  SetFolder(channel, dir.path().c_str());
+  WriteLine(channel, "whole", 1);
+  static LogFileOps cutting;
+  cutting = LogFiles();
+  cutting.append = [](LogFileHandle file, const char* bytes, size_t size) {
+    return SystemLogFiles().append(file, bytes, size / 2);
+  };
+  UseLogFiles(&cutting);
+  WriteLine(channel, "cut by a full disk", 1);
+  UseLogFiles(nullptr);
+  LogChannel other;
+  SetFolder(other, dir.path().c_str());
+  WriteLine(other, "after", 1);
+  WriteLine(channel, "and on", 1);
+  const std::string cut = std::string("09:07:03  cut by a full disk\r\n").substr(0, 30 / 2);
+  EXPECT_EQ(ReadFile(dir.file("tvlog_05.txt")), "Arquivo criado em 05/03/2026 \r\n09:07:03  whole\r\n" + cut +
+                                                    "\r\n09:07:03  after\r\n09:07:03  and on\r\n");
 }
 
 }  // namespace

@@ -37,13 +37,13 @@ TEST_F(RotationTest, DayFileLockedWithoutSharingStaysAndIsPackedOnceReleased) {
   HeldOpen lock(DayFile(3), 0);
   ASSERT_TRUE(lock.held());
   TakeFolder();
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.txt", "tvlog_04.zip"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.txt", "tvlog_04.zip"}));
   EXPECT_TRUE(ArchiveHolds(Archive(4), "tvlog_04.txt", fourth));
 
   lock.Release();
   EXPECT_EQ(ReadFile(DayFile(3)), third);
   TakeFolder();
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.zip", "tvlog_04.zip"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.zip", "tvlog_04.zip"}));
   EXPECT_TRUE(ArchiveHolds(Archive(3), "tvlog_03.txt", third));
 }
 
@@ -55,13 +55,13 @@ TEST_F(RotationTest, DayFileThatCannotBeDeletedStaysBesideItsArchive) {
   HeldOpen lock(DayFile(3), FILE_SHARE_READ);
   ASSERT_TRUE(lock.held());
   TakeFolder();
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.txt", "tvlog_03.zip"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.txt", "tvlog_03.zip"}));
   EXPECT_EQ(ReadFile(DayFile(3)), third);
   EXPECT_TRUE(ArchiveHolds(Archive(3), "tvlog_03.txt", third));
 
   lock.Release();
   TakeFolder();
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.zip"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.zip"}));
   EXPECT_TRUE(ArchiveHolds(Archive(3), "tvlog_03.txt", third));
 }
 

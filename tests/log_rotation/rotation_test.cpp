@@ -16,7 +16,7 @@ TEST_F(RotationTest, FolderWithOnlyTodaysFileIsLeftAsItIs) {
   const std::string today = PutDayFile(5, 5);
   TakeFolder();
   WriteLine(channel_, "HLI later", 1);
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_05.txt"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_05.txt"}));
   EXPECT_EQ(ReadFile(DayFile(5)).substr(0, today.size()), today);
 }
 
@@ -31,7 +31,7 @@ TEST_F(RotationTest, FirstLineOfTheDayPacksEveryOtherDayIntoItsOwnArchive) {
   Today(5);
   WriteLine(channel_, "HLI on the fifth", 1);
 
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.zip", "tvlog_04.zip", "tvlog_05.txt"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.zip", "tvlog_04.zip", "tvlog_05.txt"}));
   EXPECT_TRUE(ArchiveHolds(Archive(3), "tvlog_03.txt", third));
   EXPECT_TRUE(ArchiveHolds(Archive(4), "tvlog_04.txt", fourth));
   EXPECT_NE(ReadFile(DayFile(5)).find("HLI on the fifth"), std::string::npos);
@@ -45,14 +45,14 @@ TEST_F(RotationTest, SwitchKeepsOldDayFilesAsTextUntilItIsSetBackToZero) {
   SetSwitch(1);
   TakeFolder();
   WriteLine(channel_, "HLI while switched off", 1);
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.txt", "tvlog_04.txt", "tvlog_05.txt"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.txt", "tvlog_04.txt", "tvlog_05.txt"}));
   EXPECT_EQ(ReadFile(DayFile(3)), third);
   EXPECT_EQ(ReadFile(DayFile(4)), fourth);
   EXPECT_EQ(channel_.deleteArchived, 0);
 
   SetSwitch(0);
   TakeFolder();
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.zip", "tvlog_04.zip", "tvlog_05.txt"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.zip", "tvlog_04.zip", "tvlog_05.txt"}));
   EXPECT_TRUE(ArchiveHolds(Archive(3), "tvlog_03.txt", third));
   EXPECT_TRUE(ArchiveHolds(Archive(4), "tvlog_04.txt", fourth));
   EXPECT_EQ(channel_.deleteArchived, 1);
@@ -104,7 +104,7 @@ TEST_F(RotationTest, DayFileOfLastMonthReplacesTheArchiveOfItsDayNumber) {
     WriteLine(channel_, "HLI on the 5th of May", 1);
     EXPECT_FALSE(FileExists(DayFile(28)));
     EXPECT_TRUE(ArchiveHolds(Archive(28), "tvlog_28.txt", april28));
-    EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_05.txt", "tvlog_28.zip"}));
+    EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_05.txt", "tvlog_28.zip"}));
     std::remove(Archive(28).c_str());
     std::remove(DayFile(5).c_str());
   }
@@ -126,7 +126,7 @@ TEST_F(RotationTest, FirstLineAfterAWeekUnusedPacksEveryDayFileFound) {
 
   Today(2, 6);
   WriteLine(channel_, "HLI back in June", 1);
-  Names expected{"temp.txt", "tvlog_02.txt"};
+  Names expected{"temp.txt", "tvlog.lock", "tvlog_02.txt"};
   for (int day = 20; day <= 26; ++day) {
     EXPECT_TRUE(ArchiveHolds(Archive(day), BaseName(day) + ".txt", written[static_cast<size_t>(day - 20)]));
     expected.push_back(BaseName(day) + ".zip");
@@ -141,7 +141,7 @@ TEST_F(RotationTest, DayFileThatCannotBeReadStays) {
   ASSERT_TRUE(CreateFolder(DayFile(3)));
   const std::string fourth = PutDayFile(4);
   TakeFolder();
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.txt", "tvlog_04.zip"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.txt", "tvlog_04.zip"}));
   EXPECT_TRUE(ArchiveHolds(Archive(4), "tvlog_04.txt", fourth));
 }
 
@@ -152,12 +152,12 @@ TEST_F(RotationTest, DayFileStaysWhenItsArchiveCannotBeWritten) {
   const std::string third = PutDayFile(3);
   ASSERT_TRUE(CreateFolder(Archive(3)));
   TakeFolder();
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.txt", "tvlog_03.zip"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.txt", "tvlog_03.zip"}));
   EXPECT_EQ(ReadFile(DayFile(3)), third);
 
   ASSERT_TRUE(RemoveFolder(Archive(3)));
   TakeFolder();
-  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog_03.zip"}));
+  EXPECT_EQ(Files(), (Names{"temp.txt", "tvlog.lock", "tvlog_03.zip"}));
   EXPECT_TRUE(ArchiveHolds(Archive(3), "tvlog_03.txt", third));
 }
 

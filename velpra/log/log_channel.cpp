@@ -1,14 +1,31 @@
 #include "velpra/log/log_channel.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "velpra/log/clock.h"
 #include "velpra/log/hex_dump.h"
+#include "velpra/log/log_files.h"
 #include "velpra/log/path_separator.h"
 
 namespace velpra {
 namespace {
+
+// The file whose last entry was cut short by a full disk, empty when none. Kept for the
+// whole process, not per channel: the four channels write into one day file, and the next
+// entry of any of them must start on a line of its own. Knowing it here spares every entry
+// reading the file's last byte back.
+char gCutFile[kLogFolderMax + 48] = {};
+uint32_t gProbeCount = 0;
+
+void NoteHowTheFileEnds(const std::string& path, size_t written, size_t size) {
+  if (written == size) {
+    if (path == gCutFile) gCutFile[0] = '\0';
+  } else if (written > 0) {
+    std::snprintf(gCutFile, sizeof gCutFile, "%s", path.size() < sizeof gCutFile ? path.c_str() : "");
+  }
+}
 
 // Files are opened in binary mode and every "\n" is written as CR LF, which gives the same
 // bytes as the Windows runtime's text mode on both builds (and no Ctrl-Z handling).
@@ -24,20 +41,11 @@ void AppendCrlf(std::string& out, const char* text) {
   out.append(start);
 }
 
-// Opens the file for appending, unbuffered: each entry is composed first and goes to the
-// file in one write. Before the entry comes what the file needs: the header for a new
-// file (unless its path holds "temp"), or a line end after an entry cut short by a full
-// disk, so the next entry is not glued to it.
-std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName, std::string& lead) {
-  const std::string path = LogFilePath(channel, baseName, ".txt");
-  // Read access as well, to look at the last byte.
-  std::FILE* file = std::fopen(path.c_str(), "a+b");
-  if (file == nullptr) return nullptr;
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  // Seeks from the end ask the system for the file's size each time; one is enough.
-  std::fseek(file, 0, SEEK_END);
-  const long size = std::ftell(file);
-  if (size == 0) {
+// Before the entry comes what the file needs: the header for a file this call created
+// (unless its path holds "temp"), or a line end after an entry cut short by a full disk,
+// so the next entry is not glued to it.
+void PutLead(const std::string& path, LogOpen opened, std::string& lead) {
+  if (opened == LogOpen::kCreated) {
     if (path.find("temp") == std::string::npos) {
       const LocalTime now = ReadLocalTime();
       char header[64];
@@ -45,31 +53,42 @@ std::FILE* OpenLogFile(const LogChannel& channel, const char* baseName, std::str
                     now.year);
       AppendCrlf(lead, header);
     }
-    return file;
+  } else if (path == gCutFile) {
+    lead += "\r\n";
   }
-  // A size that does not fit a long (a file over 2 GiB on 32-bit Windows) is no new file:
-  // the entry is appended without the look at the last byte.
-  if (size < 0) return file;
-  const bool cut = std::fseek(file, size - 1, SEEK_SET) == 0 && std::fgetc(file) != '\n';
-  // A stream that was read must be positioned before it is written (C's rule for update
-  // streams; the Windows runtime loses the writes otherwise). Writes go to the end anyway.
-  std::fseek(file, size, SEEK_SET);
-  if (cut) lead += "\r\n";
-  return file;
 }
 
-// The day file can be written: it exists, or it can be created (and is removed again).
+// The folder can be written: the day file exists, or a scratch file of this process's own
+// can be created and removed. Never the day file itself, which another program may be
+// creating and writing at this very moment.
 bool ProbeLogFolder(const LogChannel& channel) {
   if (LogFileExists(channel, channel.name)) return true;
-  const std::string path = LogFilePath(channel, channel.name, ".txt");
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  std::remove(path.c_str());
-  return true;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    char base[48];
+    std::snprintf(base, sizeof base, "tvlog_probe_%lu_%lu", static_cast<unsigned long>(LogFiles().processNumber()),
+                  static_cast<unsigned long>(gProbeCount++));
+    const std::string path = LogFilePath(channel, base, ".tmp");
+    switch (LogFiles().createScratch(path.c_str())) {
+      case ScratchOutcome::kCreated:
+        LogFiles().remove(path.c_str());
+        return true;
+      case ScratchOutcome::kFailed:
+        return false;
+      case ScratchOutcome::kTaken:
+        break;  // left by a process of the same number that was ended: try the next name
+    }
+  }
+  return false;
 }
 
 }  // namespace
+
+FolderLock::FolderLock(const LogChannel& channel)
+    : handle_(LogFiles().lockFolder(LogFilePath(channel, "tvlog", ".lock").c_str())) {}
+
+FolderLock::~FolderLock() {
+  if (held()) LogFiles().unlockFolder(handle_);
+}
 
 void DayFileName(LogChannel& channel) {
   std::snprintf(channel.name, sizeof channel.name, "tvlog_%02d", static_cast<int>(channel.day));
@@ -106,17 +125,25 @@ void WriteLine(LogChannel& channel, const char* text, LogMode mode) {
     RotateLogs(channel);
     DayFileName(channel);
   }
+  const std::string path = LogFilePath(channel, mode == 1 ? channel.name : "temp", ".txt");
+  // Held from the open to the close: a rotation in another program cannot pack and delete
+  // the file in between. Where the lock file cannot be had, the entry is written anyway.
+  const FolderLock lock(channel);
+  LogFileHandle file = kNoLogFile;
+  const LogOpen opened = LogFiles().openForAppend(path.c_str(), &file);
+  if (opened == LogOpen::kFailed) return;
   std::string entry;
-  std::FILE* file = OpenLogFile(channel, mode == 1 ? channel.name : "temp", entry);
-  if (file == nullptr) return;
+  PutLead(path, opened, entry);
   now = ReadLocalTime();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%2.2d:%2.2d:%2.2d  ", now.hour, now.minute, now.second);
   entry += stamp;
   AppendCrlf(entry, text != nullptr ? text : "");
   entry += "\r\n";
-  std::fwrite(entry.data(), 1, entry.size(), file);
-  std::fclose(file);
+  // One write: the entry reaches the file whole, or cut short only by a full disk.
+  const size_t written = LogFiles().append(file, entry.data(), entry.size());
+  LogFiles().close(file);
+  NoteHowTheFileEnds(path, written, entry.size());
 }
 
 void WriteBytes(LogChannel& channel, const char* prefix, const uint8_t* bytes, int32_t count,

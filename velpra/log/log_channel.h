@@ -1,8 +1,11 @@
 // A diagnostic log channel: one folder, one text file per day of the month, every entry
-// opened, appended, flushed and closed at once so the four channels can share one file.
+// opened, appended in one write and closed at once, so the four channels, and other programs
+// logging into the same folder, can share one file.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "velpra/log/log_files.h"
 
 namespace velpra {
 
@@ -33,5 +36,22 @@ void DayFileName(LogChannel& channel);
 std::string LogFilePath(const LogChannel& channel, const char* baseName, const char* extension);
 bool LogFileExists(const LogChannel& channel, const char* baseName);
 void RotateLogs(LogChannel& channel);
+
+// The folder's lock ("tvlog.lock" in the log folder, never removed: a lock file deleted
+// while another program waits on it would let two programs hold the lock at once), held
+// while the object lives. Each entry holds it from opening the file to closing it, and a
+// rotation while it packs and deletes day files, so no entry goes into a day file that a
+// rotation is packing. It is never taken twice at once by one process.
+class FolderLock {
+ public:
+  explicit FolderLock(const LogChannel& channel);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return handle_ != kNoLogFile; }
+
+ private:
+  LogFileHandle handle_;
+};
 
 }  // namespace velpra

@@ -1,6 +1,7 @@
 // The rotation of a log channel's folder: every day file of another day is packed into its
 // own ZIP archive ("tvlog_NN.zip", one deflated entry "tvlog_NN.txt") and deleted once the
-// archive was written whole. The temp file is never looked at. RotateLogs itself is
+// archive is on disk, all under the folder's lock; the same day's archive (written less than
+// a week before) keeps its text ahead of the day file's. The temp file is never looked at. RotateLogs itself is
 // declared with the channel (log_channel.h), which runs it.
 #pragma once
 #include <array>

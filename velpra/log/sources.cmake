@@ -1,10 +1,14 @@
 list(APPEND VELPRA_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/day_archive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hex_dump.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_channel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_separator_${VELPRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rotation.cpp
-  # The switch and the file seam of the ZIP writer are real on both builds: the tests
-  # read the actual registry (Wine) or environment, and write actual archives.
+  # The switch, the log's files and the file seam of the ZIP writer are real on both
+  # builds: the tests read the actual registry (Wine) or environment, write actual files
+  # and archives, and put a journal in front of the log's files where they need one.
+  ${CMAKE_CURRENT_LIST_DIR}/log_files_${VELPRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rotation_switch_${VELPRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_file_source_${VELPRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_writer.cpp)

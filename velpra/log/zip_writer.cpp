@@ -22,7 +22,14 @@ bool ZipCreate(ZipWriter& writer, const std::string& path) {
 bool ZipAddFile(ZipWriter& writer, const char* entryName, const std::string& filePath) {
   if (writer.archive == nullptr) return false;
   zip_source_t* source = OpenZipFileSource(filePath.c_str(), zip_get_error(writer.archive));
-  if (source == nullptr) return false;
+  return source != nullptr && ZipAddSource(writer, entryName, source);
+}
+
+bool ZipAddSource(ZipWriter& writer, const char* entryName, zip_source_t* source) {
+  if (writer.archive == nullptr) {
+    zip_source_free(source);
+    return false;
+  }
   const zip_int64_t index = zip_file_add(writer.archive, entryName, source, ZIP_FL_ENC_GUESS);
   if (index < 0) {
     zip_source_free(source);

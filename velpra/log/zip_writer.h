@@ -6,6 +6,7 @@
 #include <string>
 
 struct zip;
+struct zip_source;
 
 namespace velpra {
 
@@ -18,6 +19,9 @@ bool ZipCreate(ZipWriter& writer, const std::string& path);
 // Adds the file at `filePath` as the entry `entryName`, compressed with deflate. The file
 // is read when the archive is finished.
 bool ZipAddFile(ZipWriter& writer, const char* entryName, const std::string& filePath);
+// Adds the entry `entryName` read from `source` (which the archive takes over, also on
+// failure), compressed with deflate.
+bool ZipAddSource(ZipWriter& writer, const char* entryName, struct zip_source* source);
 // Compresses the entries, writes the central directory and puts the archive in place.
 // On failure the archive is dropped and the path keeps what it held before.
 bool ZipFinish(ZipWriter& writer);
