@@ -1,0 +1,76 @@
+// Reads an open crash dialog back from another process, for the dialog tests: the status
+// text and where each of its lines lies, the dialog's client area and every button, all in
+// screen coordinates, one "key=value" a line.
+//   dialog_reader TITLE
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "crash/crash_dialog_ids.h"
+
+namespace {
+
+void PrintBox(const char* name, RECT box) {
+  std::printf("%s=%ld,%ld,%ld,%ld\n", name, box.left, box.top, box.right, box.bottom);
+}
+
+RECT ScreenBox(HWND window) {
+  RECT box;
+  GetWindowRect(window, &box);
+  return box;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: dialog_reader TITLE\n");
+    return 2;
+  }
+  const HWND dialog = FindWindowA(nullptr, argv[1]);
+  if (dialog == nullptr) {
+    std::fprintf(stderr, "no window titled %s\n", argv[1]);
+    return 1;
+  }
+  RECT client;
+  GetClientRect(dialog, &client);
+  MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  PrintBox("client", client);
+  PrintBox("window", ScreenBox(dialog));
+
+  const HWND status = GetDlgItem(dialog, IDC_CRASH_STATUS);
+  const int length = GetWindowTextLengthA(status);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  GetWindowTextA(status, &text[0], length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  std::printf("text=%s\n", text.c_str());
+  PrintBox("status", ScreenBox(status));
+  std::printf("first_visible_line=%ld\n", static_cast<long>(SendMessageA(status, EM_GETFIRSTVISIBLELINE, 0, 0)));
+  // Each line's top, from the position of its first character, in screen coordinates.
+  const long lines = static_cast<long>(SendMessageA(status, EM_GETLINECOUNT, 0, 0));
+  for (long i = 0; i < lines; ++i) {
+    const LRESULT index = SendMessageA(status, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+    const LRESULT at = SendMessageA(status, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+    POINT top = {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    ClientToScreen(status, &top);
+    std::printf("line=%ld,%ld\n", top.x, top.y);
+  }
+  const HDC dc = GetDC(status);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(status, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics = {};
+  GetTextMetricsA(dc, &metrics);
+  ReleaseDC(status, dc);
+  std::printf("line_height=%ld\n", metrics.tmHeight);
+
+  for (const int id : {IDC_CRASH_SEND, IDC_CRASH_SHOW, IDC_CRASH_CONTINUE, IDC_CRASH_RESTART, IDC_CRASH_CLOSE}) {
+    const HWND button = GetDlgItem(dialog, id);
+    if (button == nullptr || !IsWindowVisible(button)) continue;
+    char name[64] = "";
+    GetWindowTextA(button, name, sizeof name);
+    std::printf("button=%s|", name);
+    const RECT box = ScreenBox(button);
+    std::printf("%ld,%ld,%ld,%ld\n", box.left, box.top, box.right, box.bottom);
+  }
+  return 0;
+}
