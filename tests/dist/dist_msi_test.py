@@ -124,8 +124,8 @@ def check_tables():
     files = sorted((components[r["Component_"]]["Directory_"], r["FileName"])
                    for r in table(msi, "File"))
     expect("files and their folders", files,
-           [("APPDIR", "velpra.dll"), ("APPDIR", "velpra.exe"),
-            ("SETUPDIR", "kestrin-mailsetup.exe"), ("SETUPDIR", "kestrin.exe")])
+           [("APPDIR", "LEIAME.txt"), ("APPDIR", "LICENCAS.txt"), ("APPDIR", "velpra.dll"),
+            ("APPDIR", "velpra.exe"), ("SETUPDIR", "kestrin-mailsetup.exe"), ("SETUPDIR", "kestrin.exe")])
     # 0x100: a 64-bit component (64-bit registry view and folders).
     wide = sorted(c for c, r in components.items() if int(r["Attributes"]) & 0x100)
     expect("64-bit components", wide, sorted(components) if bits == "64" else [])
@@ -149,6 +149,10 @@ PLACES = {"velpra.dll": "Velpra/velpra.dll", "velpra.exe": "Velpra/velpra.exe",
           "kestrin-mailsetup.exe": "Velpra/Setup/kestrin-mailsetup.exe"}
 
 
+# The texts installed beside velpra.dll: the same bytes as in the zip.
+NOTICES = {"LICENCAS.txt": "Velpra/LICENCAS.txt", "LEIAME.txt": "Velpra/LEIAME.txt"}
+
+
 def extract():
     """The package's files as msiextract unpacks them, each also copied flat into the folder
     (as make-msi.sh takes them)."""
@@ -162,8 +166,8 @@ def extract():
         base = os.path.join(extracted, "Program Files")
     found = sorted(os.path.relpath(os.path.join(d, f), base)
                    for d, _, names in os.walk(extracted) for f in names)
-    expect("extracted files", found, sorted(PLACES.values()))
-    for program, place in PLACES.items():
+    expect("extracted files", found, sorted(list(PLACES.values()) + list(NOTICES.values())))
+    for program, place in list(PLACES.items()) + list(NOTICES.items()):
         if os.path.exists(os.path.join(base, place)):
             shutil.copy(os.path.join(base, place), os.path.join(extracted, program))
     return extracted
@@ -188,6 +192,10 @@ def check_files(extracted):
                 with open(path, "rb") as f:
                     if f.read() != z.read(in_zip):
                         problems.append(f"{place} in the package differs from {in_zip} in the zip")
+        for name, place in NOTICES.items():
+            with open(os.path.join(extracted, name), "rb") as f:
+                if f.read() != z.read(f"{top}/{name}"):
+                    problems.append(f"{place} in the package differs from {name} in the zip")
 
 
 extracted = extract()
@@ -278,7 +286,7 @@ def stand_in_cases():
     """How the package starts Kestrin: a package whose kestrin.exe is the stand-in."""
     stage = os.path.join(work, "stand-in-files")
     os.makedirs(stage)
-    for program in INSTALLED.values():
+    for program in list(INSTALLED.values()) + list(NOTICES):
         shutil.copy(os.path.join(extracted, program), stage)
     compile_program("kestrin_stand_in.c", os.path.join(stage, "kestrin.exe"))
     package = os.path.join(work, "stand-in.msi")
