@@ -13,6 +13,10 @@
 #       for the compiler's own runtime (MinGW-w64, winpthreads, libstdc++ and libgcc) from the
 #       copyright files of the installed Debian packages. The packages install LICENCAS.txt
 #       and LEIAME.txt into APPDIR beside velpra.dll.
+#   velpra-<version>-relink.zip   the relink kit (make-relink-kit.py): the objects and
+#       static libraries that make velpra.dll and velpra.exe of each bitness, except
+#       libqrencode (GNU LGPL 2.1, linked in statically), and relink.sh, which links them
+#       against a libqrencode.a built from its source (RELINK-LEIAME.txt.in says how).
 #   velpra-<version>-windows-debug/32-bit/ and 64-bit/   the debug information of every
 #       program and DLL of the zip and the packages (NAME.debug), which they are shipped
 #       without; each shipped file names its own in a debug link, to resolve crash addresses.
@@ -174,6 +178,10 @@ with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as z:
                    zipfile.ZIP_DEFLATED)
 PY
 
+rm -f "$out/velpra-$version-relink.zip"
+python3 "$root/tools/dist/make-relink-kit.py" "$version" "$build32" "$build64" \
+  "$root/tools/dist/RELINK-LEIAME.txt.in" "$out/velpra-$version-relink.zip"
+
 for arch in x86 x64; do
   bits=32
   [ "$arch" = x64 ] && bits=64
@@ -183,7 +191,7 @@ for arch in x86 x64; do
 done
 rm -rf "$stage"
 
-echo "wrote $out/$name.zip, velpra-$version-x86.msi and velpra-$version-x64.msi (debug information in $out/$name-debug/)"
+echo "wrote $out/$name.zip, velpra-$version-relink.zip, velpra-$version-x86.msi and velpra-$version-x64.msi (debug information in $out/$name-debug/)"
 if [ -n "$sign" ]; then
   echo "signed $signed files (every .exe and .dll of the zip and the packages, and both packages)" \
        "with $(basename "$sign"), ${VELPRA_SIGN_TIMESTAMP:+time-stamped by $VELPRA_SIGN_TIMESTAMP}${VELPRA_SIGN_TIMESTAMP:-without a time stamp}"
