@@ -131,7 +131,7 @@ std::string NewMessageId(const std::string& sender) {
   char random[8] = {};
   if (!RtlGenRandom(random, sizeof random)) {
     // Without the system's random numbers the id still differs between mails and machines.
-    const unsigned long long mix = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+    const unsigned long long mix = GetTickCount() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
     std::memcpy(random, &mix, sizeof random);
   }
   return MessageId(static_cast<long long>(std::time(nullptr)), std::string(random, sizeof random), sender);

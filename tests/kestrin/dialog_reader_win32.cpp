@@ -21,6 +21,24 @@ RECT ScreenBox(HWND window) {
   return box;
 }
 
+struct Search {
+  const char* title;
+  HWND found;
+};
+
+// The crash dialog is the window of that title with a status control: a program may have
+// other windows of the same title (hidden ones among them).
+BOOL CALLBACK FindDialog(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<Search*>(lParam);
+  char title[256] = "";
+  GetWindowTextA(window, title, sizeof title);
+  if (std::string(title) == search->title && GetDlgItem(window, IDC_CRASH_STATUS) != nullptr) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,7 +46,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: dialog_reader TITLE\n");
     return 2;
   }
-  const HWND dialog = FindWindowA(nullptr, argv[1]);
+  Search search{argv[1], nullptr};
+  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+  const HWND dialog = search.found;
   if (dialog == nullptr) {
     std::fprintf(stderr, "no window titled %s\n", argv[1]);
     return 1;
