@@ -166,8 +166,9 @@ class StallingServer:
                             if not stalled:
                                 connection.sendall(b"250 2.0.0 queued\r\n")
                         continue
-                    lines.append(text)
                     verb = text.split(" ", 1)[0].split(":", 1)[0].upper()
+                    # The sign-in's credentials are not kept (a failure message prints the lines).
+                    lines.append(" ".join(text.split(" ")[:2]) if verb == "AUTH" else text)
                     if stalled:
                         continue
                     if verb == self.stall_at:
