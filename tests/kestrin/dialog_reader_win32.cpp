@@ -60,10 +60,12 @@ int main(int argc, char** argv) {
   PrintBox("window", ScreenBox(dialog));
 
   const HWND status = GetDlgItem(dialog, IDC_CRASH_STATUS);
-  const int length = GetWindowTextLengthA(status);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  GetWindowTextA(status, &text[0], length + 1);
-  text.resize(static_cast<std::size_t>(length));
+  // GetWindowText does not read a control of another process: the message does.
+  const auto length = static_cast<std::size_t>(SendMessageA(status, WM_GETTEXTLENGTH, 0, 0));
+  std::string text(length + 1, '\0');
+  const auto got = static_cast<std::size_t>(
+      SendMessageA(status, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(&text[0])));
+  text.resize(got < length ? got : length);
   std::printf("text=%s\n", text.c_str());
   PrintBox("status", ScreenBox(status));
   std::printf("first_visible_line=%ld\n", static_cast<long>(SendMessageA(status, EM_GETFIRSTVISIBLELINE, 0, 0)));
@@ -76,12 +78,23 @@ int main(int argc, char** argv) {
     ClientToScreen(status, &top);
     std::printf("line=%ld,%ld\n", top.x, top.y);
   }
-  const HDC dc = GetDC(status);
-  SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(status, WM_GETFONT, 0, 0)));
-  TEXTMETRICA metrics = {};
-  GetTextMetricsA(dc, &metrics);
-  ReleaseDC(status, dc);
-  std::printf("line_height=%ld\n", metrics.tmHeight);
+  // The control's font belongs to the dialog's process; the line height is read from where
+  // the control put its lines, or from the font only when it has just one.
+  long lineHeight = 0;
+  if (lines > 1) {
+    const LRESULT first = SendMessageA(status, EM_POSFROMCHAR, 0, 0);
+    const LRESULT second =
+        SendMessageA(status, EM_POSFROMCHAR, static_cast<WPARAM>(SendMessageA(status, EM_LINEINDEX, 1, 0)), 0);
+    lineHeight = static_cast<short>(HIWORD(second)) - static_cast<short>(HIWORD(first));
+  } else {
+    const HDC dc = GetDC(status);
+    SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(status, WM_GETFONT, 0, 0)));
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(status, dc);
+    lineHeight = metrics.tmHeight;
+  }
+  std::printf("line_height=%ld\n", lineHeight);
 
   for (const int id : {IDC_CRASH_SEND, IDC_CRASH_SHOW, IDC_CRASH_CONTINUE, IDC_CRASH_RESTART, IDC_CRASH_CLOSE}) {
     const HWND button = GetDlgItem(dialog, id);
