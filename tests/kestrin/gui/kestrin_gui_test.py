@@ -594,7 +594,12 @@ def scenario_crash_mail_later():
         check(not sink.messages, "the known error was mailed without being asked")
         focus(dialog)
         key("shift+Tab", "shift+Tab", "space")  # from continue application to send bug report
-        continue_after_mail(sink, folder, program, dialog, "the mail of the earlier report")
+        wait_until(lambda: sink.messages, 150, "the mail of the earlier report")
+        wait_until(lambda: not os.path.exists(os.path.join(folder, "bugreport.txt")), 20,
+                   "bugreport.txt to be deleted after sending")
+        focus(dialog)
+        key("Tab", "Tab", "space")  # back from send bug report to continue application
+        check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
         report = check_crash_mail(sink, failure)
         check(report.count("==== bug report ====") == 1, "expected the one kept report:\n" + report)
         check(attachments(sink.messages[0][1])["screenshot.png"] == shot, "the kept screenshot was not the one sent")
