@@ -208,6 +208,10 @@ Outcome Send(const Mail& mail, const MailAttempt& attempt, Clock::time_point dea
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  // The connection ends with this transfer, while the handle that made it still owns it:
+  // libcurl then says QUIT over it. Left in its cache instead, it is closed later through
+  // another handle, and over TLS no QUIT reached the server.
+  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left > 1 ? left : 1));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);

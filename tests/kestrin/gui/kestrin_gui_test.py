@@ -617,7 +617,10 @@ def scenario_crash_mail_slow():
             wait_until(lambda: sink.messages, 150, "the mail through the slow server")
             continue_after_mail(sink, folder, program, dialog, "the mail through the slow server")
             check_crash_mail(sink, failure)
-            wait_until(lambda: sink.quits == 1, 20, "QUIT after the mail")
+            try:
+                wait_until(lambda: sink.quits == 1, 20, "QUIT after the mail")
+            except Failure as e:
+                raise Failure("%s (QUITs: %d, EHLOs: %r)" % (e, sink.quits, sink.ehlos))
 
     # (where it stops, what the status must name, whether QUIT is due)
     for stall_at, step, quit_due in (
