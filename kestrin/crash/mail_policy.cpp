@@ -76,6 +76,8 @@ bool OffersAnyAuth(const std::string& serverReplies) {
 
 void SmtpTrace::Sent(const std::string& line) {
   const std::string upper = Upper(line);
+  // QUIT is how the client hangs up after the failure, not the step that failed.
+  if (upper.compare(0, 4, "QUIT") == 0 && (upper.size() == 4 || upper[4] == '\r' || upper[4] == '\n')) return;
   for (const char* command : kCommands) {
     const std::string name = command;
     if (upper.compare(0, name.size(), name) == 0 &&

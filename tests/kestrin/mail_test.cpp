@@ -109,7 +109,7 @@ TEST(SmtpTrace, NamesTheStepAndTheLastReply) {
         "> RCPT TO:<it@city.example>\r\n"},
        "waiting for the reply to RCPT TO", "250 2.1.0 Ok", true},
       {{"< 220 mx\r\n", "> EHLO pc\r\n", "< 250 mx\r\n", "> MAIL FROM:<k@c>\r\n", "< 250 Ok\r\n",
-        "> RCPT TO:<i@c>\r\n", "< 554 5.7.1 Relay access denied\r\n"},
+        "> RCPT TO:<i@c>\r\n", "< 554 5.7.1 Relay access denied\r\n", "> QUIT\r\n"},
        "after the reply to RCPT TO", "554 5.7.1 Relay access denied", true},
       {{"< 220 mx\r\n", "> EHLO pc\r\n", "< 250 mx\r\n", "> DATA\r\n", "< 354 go ahead\r\n"}, "sending the message",
        "354 go ahead", true},

@@ -112,7 +112,7 @@ class StallingServer:
     on reading, and keeps every line each connection sent, so a test sees whether the client
     said QUIT before it hung up."""
 
-    REPLIES = {"EHLO": "250-stall\r\n250 AUTH PLAIN LOGIN\r\n", "HELO": "250 stall\r\n",
+    REPLIES = {"EHLO": "250-stall\r\n250 AUTH PLAIN\r\n", "HELO": "250 stall\r\n",
                "AUTH": "235 2.7.0 Authentication successful\r\n", "MAIL": "250 2.1.0 Ok\r\n",
                "RCPT": "250 2.1.5 Ok\r\n", "RSET": "250 Ok\r\n", "NOOP": "250 Ok\r\n",
                "QUIT": "221 Bye\r\n"}
@@ -148,7 +148,7 @@ class StallingServer:
         with connection:
             if not stalled:
                 connection.sendall(b"220 stall ESMTP\r\n")
-            pending, in_data = b"", False
+            pending, in_data, signing_in = b"", False, False
             while True:
                 try:
                     chunk = connection.recv(65536)
@@ -170,6 +170,16 @@ class StallingServer:
                     # The sign-in's credentials are not kept (a failure message prints the lines).
                     lines.append(" ".join(text.split(" ")[:2]) if verb == "AUTH" else text)
                     if stalled:
+                        continue
+                    if signing_in:
+                        # The credentials after "334": any are taken.
+                        signing_in = False
+                        connection.sendall(self.REPLIES["AUTH"].encode())
+                        lines[-1] = "(credentials)"
+                        continue
+                    if verb == "AUTH" and len(text.split(" ")) == 2:
+                        signing_in = True
+                        connection.sendall(b"334 \r\n")
                         continue
                     if verb == self.stall_at:
                         stalled = True
