@@ -150,6 +150,8 @@ velpra_debian_dependency(velpra_dep_curl curl curl
     -DCURL_DISABLE_CRYPTO_AUTH=ON -DCURL_DISABLE_NTLM=ON -DCURL_DISABLE_KERBEROS_AUTH=ON
     -DCURL_DISABLE_NEGOTIATE_AUTH=ON -DCURL_DISABLE_HTTP_AUTH=ON
     -DCURL_DISABLE_GETOPTIONS=ON -DCURL_DISABLE_PROGRESS_METER=ON -DCURL_DISABLE_SOCKETPAIR=ON
+  # QUIT after a failed session too (see the script).
+  PATCH_COMMAND ${CMAKE_COMMAND} -P ${PROJECT_SOURCE_DIR}/cmake/curl-smtp-quit.cmake
   DEFINITIONS CURL_STATICLIB
   # crypt32.dll is left to the program: Kestrin delay-loads it from the system folder.
   # secur32.dll is loaded by libcurl itself, from the system folder.

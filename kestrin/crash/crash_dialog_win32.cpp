@@ -21,9 +21,64 @@ struct DialogState {
   bool expanded;
 };
 
+RECT ClientBox(HWND control, HWND dialog) {
+  RECT box;
+  GetWindowRect(control, &box);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+  return box;
+}
+
+int LineHeight(HWND control) {
+  const HDC dc = GetDC(control);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics = {};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return metrics.tmHeight > 0 ? metrics.tmHeight : 13;
+}
+
+// Gives the status text the lines it wraps into: the text grows downwards and everything
+// below it (the buttons, the report) moves down with it, the dialog growing by as much. On
+// a screen too small for all of it the text gets a scroll bar instead.
+void FitStatus(HWND dialog) {
+  const HWND status = GetDlgItem(dialog, IDC_CRASH_STATUS);
+  const RECT box = ClientBox(status, dialog);
+  const int lineHeight = LineHeight(status);
+  const int lines = static_cast<int>(SendMessageA(status, EM_GETLINECOUNT, 0, 0));
+  RECT window;
+  GetWindowRect(dialog, &window);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const int oldHeight = box.bottom - box.top;
+  const int rest = (window.bottom - window.top) - oldHeight;
+  const int fitting = ((work.bottom - work.top) - rest) / lineHeight;
+  const bool scroll = lines > fitting;
+  const int shown = scroll ? (fitting > 1 ? fitting : 1) : (lines > 1 ? lines : 1);
+  const int height = shown * lineHeight + 2;
+  ShowScrollBar(status, SB_VERT, scroll);
+  const int grow = height - oldHeight;
+  if (grow == 0) return;
+  SetWindowPos(status, nullptr, 0, 0, box.right - box.left, height, SWP_NOMOVE | SWP_NOZORDER);
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const RECT at = ClientBox(child, dialog);
+    if (child == status || at.top < box.bottom) continue;
+    SetWindowPos(child, nullptr, at.left, at.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  const int width = window.right - window.left;
+  const int total = window.bottom - window.top + grow;
+  // Kept where it is unless it would leave the screen at the bottom.
+  int top = window.top;
+  if (top + total > work.bottom) top = work.bottom - total;
+  if (top < work.top) top = work.top;
+  SetWindowPos(dialog, nullptr, window.left, top, width, total, SWP_NOZORDER);
+  InvalidateRect(dialog, nullptr, TRUE);
+}
+
 void ShowStatus(HWND dialog, const DialogState& state) {
   const std::string status = state.hooks->status ? state.hooks->status() : std::string();
   SetDlgItemTextA(dialog, IDC_CRASH_STATUS, status.c_str());
+  FitStatus(dialog);
 }
 
 void Expand(HWND dialog, DialogState& state) {

@@ -61,10 +61,11 @@ struct Reporter {
   std::condition_variable mailDone;
   std::set<std::string> reportedIds;
   std::string reportPath;
+  std::string screenshotPath;
   std::string sentIdsPath;
   std::string savedNote;  // how saving went, for the status line
   std::string report;     // the current report, mailed alone when it could not be saved
-  std::string screenshot;
+  std::string screenshot;  // of this report, when it could not be kept on disk
   std::optional<MailSettings> settings;
   MailState mail = MailState::NotConfigured;
   std::string mailError;
@@ -141,7 +142,8 @@ std::string StatusLine() {
       text = "The bug report was sent to " + r.settings->recipient + ".";
       break;
     case MailState::Failed:
-      text = "The bug report could not be sent: " + r.mailError + ". " + r.savedNote;
+      // Where the report is comes first: it is what the user needs when sending failed.
+      text = r.savedNote + " Sending the bug report failed: " + r.mailError + ".";
       break;
   }
   return text;
@@ -158,8 +160,12 @@ void MailInBackground() {
     screenshot = r.screenshot;
   }
   {
+    // What waits on disk goes, the screenshot kept with it included; the report in memory
+    // only when nothing could be saved.
     const std::lock_guard<std::mutex> hold(fileLock);
     if (!ReadWholeFile(r.reportPath, content) || content.empty()) content = r.report;
+    std::string kept;
+    if (ReadWholeFile(r.screenshotPath, kept) && !kept.empty()) screenshot = kept;
   }
   const std::string error = SendCrashMail(settings, content, screenshot);
   if (error.empty()) {
@@ -178,6 +184,7 @@ void MailInBackground() {
       const std::string rest = RemoveSentReports(current, content);
       if (rest.empty()) {
         DeleteFileA(r.reportPath.c_str());
+        DeleteFileA(r.screenshotPath.c_str());
       } else {
         try {
           ReplaceFileContents(r.reportPath, rest);
@@ -245,6 +252,10 @@ CrashChoice Report(CrashReport report) {
 
   std::string savedNote;
   const std::string path = folder + kReportFileName;
+  const std::string screenshotPath = folder + kScreenshotFileName;
+  // The screen as the error left it, for the mail: taken before the dialog covers it.
+  const std::string screenshot = settings ? CaptureScreenPng() : std::string();
+  bool keptScreenshot = false;
   const std::string sentIdsPath = folder + kSentIdsFileName;
   bool known = false;
   {
@@ -263,6 +274,14 @@ CrashChoice Report(CrashReport report) {
       try {
         ReplaceFileContents(path, AppendReport(saved, text));
         savedNote = "The bug report was saved to " + path + ".";
+        if (!screenshot.empty()) {
+          try {
+            ReplaceFileContents(screenshotPath, screenshot);
+            keptScreenshot = true;
+          } catch (const FileWriteError&) {
+            // The mail of this run still carries it; a later one goes without.
+          }
+        }
       } catch (const FileWriteError& e) {
         savedNote = std::string("The bug report could not be saved: ") + e.what() + ".";
       }
@@ -272,13 +291,14 @@ CrashChoice Report(CrashReport report) {
   {
     const std::lock_guard<std::mutex> hold(r.lock);
     r.reportPath = path;
+    r.screenshotPath = screenshotPath;
     r.sentIdsPath = sentIdsPath;
     r.savedNote = savedNote;
     r.report = text;
     r.settings = settings;
     r.sendHint = false;
     r.mail = settings ? MailState::Idle : MailState::NotConfigured;
-    r.screenshot = settings && !known ? CaptureScreenPng() : std::string();
+    r.screenshot = known || keptScreenshot ? std::string() : screenshot;
   }
   // A known error is not mailed again; "send bug report" still sends what waits in the file.
   if (settings && !known) SendNow();
@@ -387,13 +407,14 @@ void ReportWithoutDialog(std::function<void(const std::string&)> say) { sayInste
 void FinishCrashReporter() noexcept {
   Reporter& r = State();
   std::unique_lock<std::mutex> hold(r.lock);
-  r.mailDone.wait_for(hold, std::chrono::seconds(60), [&r] { return r.mail != MailState::Sending; });
+  r.mailDone.wait_for(hold, std::chrono::seconds(kMailSessionSeconds + 15),
+                      [&r] { return r.mail != MailState::Sending; });
   if (r.sender.joinable()) {
     if (r.mail != MailState::Sending) {
       hold.unlock();
       r.sender.join();
     } else {
-      r.sender.detach();  // still hanging after a minute; the process ends without it
+      r.sender.detach();  // still hanging past the mail's own limit; the process ends without it
     }
   }
 }

@@ -37,4 +37,41 @@ std::optional<MailAttempt> AttemptWithoutStartTls(const MailSettings& settings, 
 // offering AUTH PLAIN or LOGIN, the mechanisms the mail signs in with.
 bool OffersPlainOrLoginAuth(const std::string& serverReplies);
 
+// Whether the server's replies hold an EHLO line offering AUTH at all, by any mechanism.
+bool OffersAnyAuth(const std::string& serverReplies);
+
+// Where an SMTP session stands, followed from what the client sent and the server said, so
+// that a failure names the step it happened in and what the server said last.
+class SmtpTrace {
+ public:
+  // A command line the client sent ("EHLO host", "MAIL FROM:<a@b>"); the sign-in's
+  // arguments are not kept.
+  void Sent(const std::string& line);
+  // One or more reply lines the server sent.
+  void Received(const std::string& lines);
+  // Bytes of the message itself went out (after DATA's 354).
+  void SentMessageBytes();
+
+  bool PastGreeting() const { return greeted_; }
+  // The step the session was in, in words: "connecting and waiting for the greeting", "the
+  // reply to RCPT TO", "the TLS handshake after STARTTLS", "sending the message", ...
+  std::string Step() const;
+  // The server's last complete reply line, without its line end; "" before the first.
+  const std::string& LastReply() const { return lastReply_; }
+
+ private:
+  std::string command_;  // the verb of the last command sent ("MAIL FROM", "AUTH"), "" none
+  bool answered_ = false;  // a final reply came after that command
+  bool greeted_ = false;
+  bool inMessage_ = false;
+  std::string partial_;  // a reply line not yet ended
+  std::string lastReply_;
+  std::string lastCode_;  // the code of the last final reply
+};
+
+// A Message-ID header value for a mail sent at `unixTime`: "<time.random.kestrin@domain>",
+// the domain being the sender's (after its last '@'; "localhost" without one) and `random`
+// the hexadecimal text of the random bytes given, so that two mails never share an id.
+std::string MessageId(long long unixTime, const std::string& randomBytes, const std::string& sender);
+
 }  // namespace kestrin::crash

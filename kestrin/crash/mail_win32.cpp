@@ -4,10 +4,15 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <wincrypt.h>
+// RtlGenRandom (advapi32), for the random part of the Message-ID.
+#include <ntsecapi.h>
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -18,7 +23,13 @@
 namespace kestrin::crash {
 namespace {
 
-constexpr long kTimeoutMs = 20000;
+// The limits of one session (docs/kestrin.md). A slow server that answers each step within
+// a few seconds must get the mail; one that stops answering must not hold the report for
+// long. libcurl counts the whole connection set-up as "connecting": TCP, TLS, the greeting,
+// EHLO, STARTTLS and the sign-in.
+constexpr long kConnectSeconds = 60;
+constexpr long kReplySeconds = 30;  // each reply of the server
+constexpr long kStallSeconds = 30;  // the message's transfer moving no byte
 // "Relatório de Erro" as an encoded word: the subject is fixed, so it is written encoded.
 constexpr char kSubject[] = "=?windows-1252?Q?Relat=F3rio_de_Erro?=";
 constexpr char kBody[] = "please find the bug report attached";
@@ -94,10 +105,36 @@ bool Append(CurlPtr<curl_slist>& list, const std::string& line) {
   return true;
 }
 
-// Collects the server's replies; what the client sends (the sign-in among it) is not kept.
-int KeepReplies(CURL*, curl_infotype type, char* data, size_t size, void* replies) {
-  if (type == CURLINFO_HEADER_IN) static_cast<std::string*>(replies)->append(data, size);
+struct Outcome {
+  CURLcode code = CURLE_OK;
+  std::string detail;   // libcurl's own words
+  std::string replies;  // everything the server said
+  SmtpTrace trace;      // where the session stood when it ended
+};
+
+// Collects the server's replies and follows the session; of what the client sends only the
+// command's name is kept (the sign-in's lines carry the password).
+int FollowSession(CURL*, curl_infotype type, char* data, size_t size, void* outcome) {
+  auto& o = *static_cast<Outcome*>(outcome);
+  if (type == CURLINFO_HEADER_IN) {
+    o.replies.append(data, size);
+    o.trace.Received(std::string(data, size));
+  } else if (type == CURLINFO_HEADER_OUT) {
+    o.trace.Sent(std::string(data, size));
+  } else if (type == CURLINFO_DATA_OUT) {
+    o.trace.SentMessageBytes();
+  }
   return 0;
+}
+
+std::string NewMessageId(const std::string& sender) {
+  char random[8] = {};
+  if (!RtlGenRandom(random, sizeof random)) {
+    // Without the system's random numbers the id still differs between mails and machines.
+    const unsigned long long mix = GetTickCount() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+    std::memcpy(random, &mix, sizeof random);
+  }
+  return MessageId(static_cast<long long>(std::time(nullptr)), std::string(random, sizeof random), sender);
 }
 
 struct Mail {
@@ -108,12 +145,6 @@ struct Mail {
   const std::string& roots;
 };
 
-struct Outcome {
-  CURLcode code = CURLE_OK;
-  std::string detail;   // libcurl's own words
-  std::string replies;  // everything the server said
-};
-
 std::string Url(const MailSettings& settings, MailTransport transport) {
   // An address with colons is an IPv6 address, which a URL puts in brackets.
   const bool v6 = settings.server.find(':') != std::string::npos;
@@ -121,7 +152,9 @@ std::string Url(const MailSettings& settings, MailTransport transport) {
          settings.server + (v6 ? "]" : "") + ":" + std::to_string(settings.port) + "/" + MachineName();
 }
 
-Outcome Send(const Mail& mail, const MailAttempt& attempt) {
+using Clock = std::chrono::steady_clock;
+
+Outcome Send(const Mail& mail, const MailAttempt& attempt, Clock::time_point deadline) {
   Outcome outcome;
   CurlPtr<CURL> curl(curl_easy_init());
   if (!curl) {
@@ -139,7 +172,8 @@ Outcome Send(const Mail& mail, const MailAttempt& attempt) {
   CurlPtr<curl_slist> reportType;
   bool listed = Append(recipients, to) && Append(reportType, "Content-Type: text/plain; charset=windows-1252");
   for (const std::string& header :
-       {"Date: " + MailDate(), "From: " + from, "To: " + to, std::string("Subject: ") + kSubject}) {
+       {"Date: " + MailDate(), "From: " + from, "To: " + to, std::string("Subject: ") + kSubject,
+        "Message-ID: " + NewMessageId(mail.settings.sender)}) {
     listed = listed && Append(headers, header);
   }
   if (!listed) {
@@ -174,12 +208,18 @@ Outcome Send(const Mail& mail, const MailAttempt& attempt) {
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, kTimeoutMs / 1000);
+  // The connection ends with this transfer, while the handle that made it still owns it:
+  // libcurl then says QUIT over it. Left in its cache instead, it is closed later through
+  // another handle, and over TLS no QUIT reached the server.
+  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left > 1 ? left : 1));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplySeconds);
   // A server that stops taking the message for this long is given up, as one that stops
   // answering is.
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   curl_easy_setopt(c, CURLOPT_USE_SSL,
                    static_cast<long>(attempt.transport == MailTransport::Plain ? CURLUSESSL_NONE : CURLUSESSL_ALL));
   curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -198,12 +238,19 @@ Outcome Send(const Mail& mail, const MailAttempt& attempt) {
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_MIMEPOST, message.get());
   curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, KeepReplies);
-  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &outcome.replies);
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, FollowSession);
+  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &outcome);
 
   outcome.code = curl_easy_perform(c);
   outcome.detail = error[0] != '\0' ? error : curl_easy_strerror(outcome.code);
   return outcome;
+}
+
+// Where the session stood and what the server said last, for a failure's message.
+std::string Where(const Outcome& outcome) {
+  std::string text = outcome.trace.Step();
+  if (!outcome.trace.LastReply().empty()) text += "; the server said last \"" + outcome.trace.LastReply() + "\"";
+  return text;
 }
 
 std::string Describe(const MailSettings& settings, const Outcome& outcome) {
@@ -219,17 +266,27 @@ std::string Describe(const MailSettings& settings, const Outcome& outcome) {
     case CURLE_SSL_CACERT_BADFILE:
       return std::string(kHandshakeFailed) + " (" + outcome.detail + ")";
     case CURLE_LOGIN_DENIED:
-      return "the SMTP server refused the sign-in (" + outcome.detail + ")";
+      return "the SMTP server refused the sign-in (" + Where(outcome) + ")";
     case CURLE_OPERATION_TIMEDOUT:
-      return "the SMTP server did not answer in time (" + outcome.detail + ")";
+      // libcurl's own words ("0 bytes received") count the message's bytes, not the replies.
+      return "the SMTP server did not answer in time (" + Where(outcome) + ")";
     default:
-      return "the SMTP server did not take the mail (" + outcome.detail + ")";
+      break;
   }
+  if (outcome.trace.PastGreeting() && !OffersAnyAuth(outcome.replies)) {
+    // A server that offers no sign-in takes mail only from where it trusts; refusing the
+    // mail then is most likely that, not a fault of the report.
+    return "the SMTP server offers no sign-in (no AUTH after EHLO) and did not take the mail from this "
+           "workstation (" + Where(outcome) + ")";
+  }
+  return "the SMTP server did not take the mail (" + Where(outcome) + ")";
 }
 
 std::string SendWithPolicy(const Mail& mail) {
+  // One cap for the whole mail, a second attempt included.
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kMailSessionSeconds);
   const MailAttempt first = FirstMailAttempt(mail.settings);
-  const Outcome tried = Send(mail, first);
+  const Outcome tried = Send(mail, first, deadline);
   // No STARTTLS offered, STARTTLS refused, or EHLO refused (a server that only knows HELO
   // knows no STARTTLS either). A failed handshake is a different code and ends here.
   const bool noStartTls = first.transport == MailTransport::StartTls &&
@@ -237,7 +294,7 @@ std::string SendWithPolicy(const Mail& mail) {
   if (!noStartTls) return Describe(mail.settings, tried);
   const auto second = AttemptWithoutStartTls(mail.settings, OffersPlainOrLoginAuth(tried.replies));
   if (!second) return "the SMTP server offers no STARTTLS, so the password was not sent (AllowPlainAuth is not set)";
-  return Describe(mail.settings, Send(mail, *second));
+  return Describe(mail.settings, Send(mail, *second, deadline));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 namespace kestrin::crash {
 
 inline constexpr const char* kReportFileName = "bugreport.txt";
+// The screenshot of the newest saved report, kept beside it until the report is mailed, so
+// that "send bug report" in a later run still sends it (as "screenshot.png").
+inline constexpr const char* kScreenshotFileName = "bugreport-screenshot.png";
 // The error ids of reports already mailed, one a line, so that an error mailed once is not
 // mailed again when it happens in a later run.
 inline constexpr const char* kSentIdsFileName = "bugreport-sent.txt";

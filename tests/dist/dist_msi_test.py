@@ -154,8 +154,8 @@ def check_tables():
     files = sorted((components[r["Component_"]]["Directory_"], r["FileName"])
                    for r in table(msi, "File"))
     expect("files and their folders", files,
-           [("APPDIR", "velpra.dll"), ("APPDIR", "velpra.exe"),
-            ("SETUPDIR", "kestrin-mailsetup.exe"), ("SETUPDIR", "kestrin.exe")])
+           [("APPDIR", "LEIAME.txt"), ("APPDIR", "LICENCAS.txt"), ("APPDIR", "velpra.dll"),
+            ("APPDIR", "velpra.exe"), ("SETUPDIR", "kestrin-mailsetup.exe"), ("SETUPDIR", "kestrin.exe")])
     # 0x100: a 64-bit component (64-bit registry view and folders).
     wide = sorted(c for c, r in components.items() if int(r["Attributes"]) & 0x100)
     expect("64-bit components", wide, sorted(components) if bits == "64" else [])
@@ -254,6 +254,10 @@ def tools_for_checks():
     return Toolset(objdump, objcopy, nm, addr2line, os.path.join(work, "scratch"))
 
 
+# The texts installed beside velpra.dll: the same bytes as in the zip.
+NOTICES = {"LICENCAS.txt": "Velpra/LICENCAS.txt", "LEIAME.txt": "Velpra/LEIAME.txt"}
+
+
 def extract():
     """The package's files as msiextract unpacks them, each also copied flat into the folder
     (as make-msi.sh takes them)."""
@@ -267,12 +271,12 @@ def extract():
         base = os.path.join(extracted, "Program Files")
     found = sorted(os.path.relpath(os.path.join(d, f), base)
                    for d, _, names in os.walk(extracted) for f in names)
-    expect("extracted files", found, sorted(PLACES.values()))
+    expect("extracted files", found, sorted(list(PLACES.values()) + list(NOTICES.values())))
     problems.extend(tools_for_checks().check_stripped(
         os.path.join(build_dir, "kestrin-setup.dll"), os.path.join(build_dir, "package", "kestrin-setup.dll"),
         os.path.join(out, f"velpra-{version}-windows-debug", f"{bits}-bit", "kestrin-setup.dll.debug"),
         *PROGRAMS["kestrin-setup.dll"]))
-    for program, place in PLACES.items():
+    for program, place in list(PLACES.items()) + list(NOTICES.items()):
         if os.path.exists(os.path.join(base, place)):
             shutil.copy(os.path.join(base, place), os.path.join(extracted, program))
     # The package's custom actions are in its Binary table, which msiextract leaves: the
@@ -300,6 +304,10 @@ def check_files(extracted):
                 with open(path, "rb") as f:
                     if f.read() != z.read(in_zip):
                         problems.append(f"{place} in the package differs from {in_zip} in the zip")
+        for name, place in NOTICES.items():
+            with open(os.path.join(extracted, name), "rb") as f:
+                if f.read() != z.read(f"{top}/{name}"):
+                    problems.append(f"{place} in the package differs from {name} in the zip")
 
 
 extracted = extract()
@@ -396,7 +404,7 @@ def stand_in_cases():
     """How the package starts Kestrin: a package whose kestrin.exe is the stand-in."""
     stage = os.path.join(work, "stand-in-files")
     os.makedirs(stage)
-    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"]:
+    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"] + list(NOTICES):
         shutil.copy(os.path.join(extracted, program), stage)
     compile_program("kestrin_stand_in.c", os.path.join(stage, "kestrin.exe"), resources="kestrin_stand_in.rc")
     package = os.path.join(work, "stand-in.msi")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "crash/mail_policy.h"
 #include "crash/mail_settings.h"
@@ -75,6 +76,70 @@ TEST(MailPolicy, AuthOfferFoundInTheEhloReply) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(OffersPlainOrLoginAuth(c.replies), c.offers) << c.replies;
+}
+
+TEST(MailPolicy, AnyAuthOfferFound) {
+  EXPECT_TRUE(OffersAnyAuth("220 ready\r\n250-sink\r\n250 AUTH CRAM-MD5\r\n"));
+  EXPECT_TRUE(OffersAnyAuth("250-sink\r\n250-AUTH=LOGIN\r\n250 HELP\r\n"));
+  // Postfix without SASL: no AUTH line at all, which is why it then refuses to relay.
+  EXPECT_FALSE(OffersAnyAuth("220 mx ESMTP\r\n250-mx\r\n250-PIPELINING\r\n250-STARTTLS\r\n250 8BITMIME\r\n"));
+  EXPECT_FALSE(OffersAnyAuth("220 AUTH ready\r\n250 sink\r\n"));
+}
+
+// The step a failure is put down to, and the server's last words, after a session seen as
+// libcurl reports it: what the client sent ("> "), what the server said ("< "), message
+// bytes ("+").
+TEST(SmtpTrace, NamesTheStepAndTheLastReply) {
+  const struct {
+    std::vector<const char*> events;
+    const char* step;
+    const char* lastReply;
+    bool pastGreeting;
+  } cases[] = {
+      {{}, "connecting and waiting for the greeting", "", false},
+      {{"< 220 mx ESMTP\r\n", "> EHLO pc\r\n"}, "waiting for the reply to EHLO", "220 mx ESMTP", true},
+      {{"< 220 mx\r\n", "> EHLO pc\r\n", "< 250-mx\r\n250-STARTTLS\r\n250 8BITMIME\r\n", "> STARTTLS\r\n",
+        "< 220 2.0.0 Ready to start TLS\r\n"},
+       "the TLS handshake after STARTTLS", "220 2.0.0 Ready to start TLS", true},
+      // AUTH LOGIN: the user name and password lines are the sign-in's own, not commands.
+      {{"< 220 mx\r\n", "> EHLO pc\r\n", "< 250 AUTH LOGIN\r\n", "> AUTH LOGIN\r\n", "< 334 VXNlcm5hbWU6\r\n",
+        "> a2VzdHJpbg==\r\n"},
+       "waiting for the reply to AUTH", "334 VXNlcm5hbWU6", true},
+      {{"< 220 mx\r\n", "> EHLO pc\r\n", "< 250 mx\r\n", "> MAIL FROM:<k@city.example>\r\n", "< 250 2.1.0 Ok\r\n",
+        "> RCPT TO:<it@city.example>\r\n"},
+       "waiting for the reply to RCPT TO", "250 2.1.0 Ok", true},
+      {{"< 220 mx\r\n", "> EHLO pc\r\n", "< 250 mx\r\n", "> MAIL FROM:<k@c>\r\n", "< 250 Ok\r\n",
+        "> RCPT TO:<i@c>\r\n", "< 554 5.7.1 Relay access denied\r\n", "> QUIT\r\n"},
+       "after the reply to RCPT TO", "554 5.7.1 Relay access denied", true},
+      {{"< 220 mx\r\n", "> EHLO pc\r\n", "< 250 mx\r\n", "> DATA\r\n", "< 354 go ahead\r\n"}, "sending the message",
+       "354 go ahead", true},
+      {{"< 220 mx\r\n", "> EHLO pc\r\n", "< 250 mx\r\n", "> DATA\r\n", "< 354 go ahead\r\n", "+"},
+       "sending the message and waiting for the server to accept it", "354 go ahead", true},
+      // A reply cut in two pieces counts once it is whole; a continuation line is not final.
+      {{"< 22", "< 0 mx\r\n", "> EHLO pc\r\n", "< 250-mx\r\n"}, "waiting for the reply to EHLO", "250-mx", true},
+  };
+  for (const auto& c : cases) {
+    SmtpTrace trace;
+    std::string events;
+    for (const char* e : c.events) {
+      events += e;
+      if (e[0] == '>') trace.Sent(e + 2);
+      if (e[0] == '<') trace.Received(e + 2);
+      if (e[0] == '+') trace.SentMessageBytes();
+    }
+    EXPECT_EQ(trace.Step(), c.step) << events;
+    EXPECT_EQ(trace.LastReply(), c.lastReply) << events;
+    EXPECT_EQ(trace.PastGreeting(), c.pastGreeting) << events;
+  }
+}
+
+TEST(MailPolicy, MessageIdFromTimeRandomAndSenderDomain) {
+  EXPECT_EQ(MessageId(1734567890, std::string("\x01\xab\xff", 3), "kestrin@city.example"),
+            "<1734567890.01abff.kestrin@city.example>");
+  // Characters a message id may not hold are left out; without a domain, localhost.
+  EXPECT_EQ(MessageId(5, "\x10", "odd@ma<il>.ex ample."), "<5.10.kestrin@mail.example>");
+  EXPECT_EQ(MessageId(5, "\x10", "kestrin"), "<5.10.kestrin@localhost>");
+  EXPECT_NE(MessageId(5, "\x10", "a@b"), MessageId(5, "\x11", "a@b"));
 }
 
 TEST(MailSettings, CompleteSettingsAndTheirDefaults) {

@@ -8,8 +8,15 @@
 #   velpra-<version>-x86.msi, velpra-<version>-x64.msi   the Windows Installer packages
 #       (make-msi.sh): velpra.dll and velpra.exe of that bitness into APPDIR, Kestrin's two
 #       programs of that bitness into APPDIR\Setup.
-#       LICENCAS.txt gives the licences of the libraries and fonts built into velpra.dll and
-#       velpra.exe, with their texts taken from the very sources the 64-bit build compiled.
+#       LICENCAS.txt gives the licences of the libraries and fonts built into the four
+#       programs, with their texts taken from the very sources the 64-bit build compiled, or
+#       for the compiler's own runtime (MinGW-w64, winpthreads, libstdc++ and libgcc) from the
+#       copyright files of the installed Debian packages. The packages install LICENCAS.txt
+#       and LEIAME.txt into APPDIR beside velpra.dll.
+#   velpra-<version>-relink.zip   the relink kit (make-relink-kit.py): the objects and
+#       static libraries that make velpra.dll and velpra.exe of each bitness, except
+#       libqrencode (GNU LGPL 2.1, linked in statically), and relink.sh, which links them
+#       against a libqrencode.a built from its source (RELINK-LEIAME.txt.in says how).
 #   velpra-<version>-windows-debug/32-bit/ and 64-bit/   the debug information of every
 #       program and DLL of the zip and the packages (NAME.debug), which they are shipped
 #       without; each shipped file names its own in a debug link, to resolve crash addresses.
@@ -55,7 +62,10 @@ licences=(
   "zint (libzint)|$deps/zint/src/velpra_dep_zint_build/backend/zint.h|3,29"
   "libqrencode (GNU LGPL 2.1)|$deps/qrencode/src/velpra_dep_qrencode_build/COPYING|"
   "libzip|$deps/libzip/src/velpra_dep_zip_build/LICENSE|"
+  "libcurl|$deps/curl/src/velpra_dep_curl_build/COPYING|"
   "zlib|/usr/x86_64-w64-mingw32/include/zlib.h|4,23"
+  "MinGW-w64 runtime and winpthreads (Debian package mingw-w64)|/usr/share/doc/mingw-w64-common/copyright|"
+  "libstdc++ and libgcc: GCC Runtime Library Exception (Debian package gcc-mingw-w64)|/usr/share/doc/gcc-mingw-w64-base/copyright|/^The following runtime libraries are licensed/,/^requirements of the license of GCC/"
   "Fontes misc-fixed (xfonts-base)|/usr/share/doc/xfonts-base/copyright|"
 )
 needed=()
@@ -147,21 +157,30 @@ done
 
 # The text files go out with CR LF line ends and in Windows-1252, as Notepad and the
 # Windows compilers read them on every Windows version; LEIAME.txt with the version in.
-python3 - "$out/$name.zip" "$name" "$version" "${files[@]}" <<'PY'
+# The packages install the same two texts as the zip holds (staged for make-msi.sh).
+for bits in 32 64; do
+  python3 "$root/tools/dist/windows-text.py" "$version" "$root/tools/dist/LEIAME.txt.in" "$stage/$bits/LEIAME.txt"
+  python3 "$root/tools/dist/windows-text.py" "$version" "$stage/LICENCAS.txt" "$stage/$bits/LICENCAS.txt"
+done
+python3 - "$root/tools/dist" "$out/$name.zip" "$name" "$version" "${files[@]}" <<'PY'
 import sys, zipfile
-target, top, version, *entries = sys.argv[1:]
+sys.path.insert(0, sys.argv[1])
+from importlib import import_module
+windows_text = import_module("windows-text").windows_text
+target, top, version, *entries = sys.argv[2:]
 with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as z:
     for entry in entries:
         place, source = entry.split("|", 1)
         data = open(source, "rb").read()
         if place.endswith((".txt", ".h", ".def", ".pas", ".c")):
-            text = data.decode("utf-8").replace("\r\n", "\n").replace("\n", "\r\n")
-            if place == "LEIAME.txt":
-                text = text.replace("@VERSION@", version)
-            data = text.encode("cp1252")
+            data = windows_text(data, version if place == "LEIAME.txt" else None)
         z.writestr(zipfile.ZipInfo.from_file(source, top + "/" + place), data,
                    zipfile.ZIP_DEFLATED)
 PY
+
+rm -f "$out/velpra-$version-relink.zip"
+python3 "$root/tools/dist/make-relink-kit.py" "$version" "$build32" "$build64" \
+  "$root/tools/dist/RELINK-LEIAME.txt.in" "$out/velpra-$version-relink.zip"
 
 for arch in x86 x64; do
   bits=32
@@ -172,7 +191,7 @@ for arch in x86 x64; do
 done
 rm -rf "$stage"
 
-echo "wrote $out/$name.zip, velpra-$version-x86.msi and velpra-$version-x64.msi (debug information in $out/$name-debug/)"
+echo "wrote $out/$name.zip, velpra-$version-relink.zip, velpra-$version-x86.msi and velpra-$version-x64.msi (debug information in $out/$name-debug/)"
 if [ -n "$sign" ]; then
   echo "signed $signed files (every .exe and .dll of the zip and the packages, and both packages)" \
        "with $(basename "$sign"), ${VELPRA_SIGN_TIMESTAMP:+time-stamped by $VELPRA_SIGN_TIMESTAMP}${VELPRA_SIGN_TIMESTAMP:-without a time stamp}"

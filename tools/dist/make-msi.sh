@@ -3,13 +3,13 @@
 # msitools package `wixl`), then sets in its tables what wixl cannot say (with msibuild).
 #   make-msi.sh x86|x64 VERSION FILES_DIR OUT.msi
 # FILES_DIR holds velpra.dll, velpra.exe, kestrin.exe and kestrin-mailsetup.exe as they are
-# to be installed (stripped, signed when signing), and kestrin-setup.dll, the package's
-# custom actions.
+# to be installed (stripped, signed when signing), kestrin-setup.dll, the package's custom
+# actions, and LICENCAS.txt and LEIAME.txt.
 set -euo pipefail
 arch=$1 version=$2 files=$3 out=$4
 here=$(cd "$(dirname "$0")" && pwd)
 case $arch in x86|x64) ;; *) echo "make-msi: arch is x86 or x64, not '$arch'" >&2; exit 2 ;; esac
-for f in velpra.dll velpra.exe kestrin.exe kestrin-mailsetup.exe kestrin-setup.dll; do
+for f in velpra.dll velpra.exe kestrin.exe kestrin-mailsetup.exe kestrin-setup.dll LICENCAS.txt LEIAME.txt; do
   [ -f "$files/$f" ] || { echo "make-msi: missing $files/$f" >&2; exit 1; }
 done
 

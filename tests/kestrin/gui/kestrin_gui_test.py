@@ -17,6 +17,13 @@ Scenarios:
     crash-mail-smtps   the crash mail to a server that speaks only TLS from the first byte
                        (SMTPS), set up with --implicit-tls; nothing sent to one whose
                        certificate the prefix does not trust
+    crash-status       the longest failure's status text, read back from the dialog and seen
+                       in a screenshot: all of it, the saved report's path included, inside
+                       the dialog and clear of the buttons (on the screen size of the test)
+    crash-mail-later   a report whose mail failed, sent with "send bug report" when the same
+                       error comes back in a later run: both attachments go
+    crash-mail-slow    a server that answers each step after 3 s still gets the mail; one that
+                       stops answering: the step named, the report kept, QUIT said when due
     probe              C++ exception twice and an access violation in a window procedure
     unattended         /silencioso writes what the dialog writes for the same values; usage
                        errors write nothing; a file or folder that refuses gives 3 and says which;
@@ -42,9 +49,11 @@ KESTRIN = os.environ["KESTRIN_EXE"]
 MAILSETUP = os.environ["KESTRIN_MAILSETUP"]
 PROBE = os.environ["KESTRIN_PROBE"]
 TRUST_ROOT = os.environ["KESTRIN_TRUST_ROOT"]
+DIALOG_READER = os.environ["KESTRIN_DIALOG_READER"]
 PLAIN_IMPORTS = os.environ["KESTRIN_PLAIN_IMPORTS"]
 PLANTED = os.environ["KESTRIN_PLANTED"].split(",")
-SCREEN_W, SCREEN_H = 800, 600
+# The display's size, as tests/kestrin/CMakeLists.txt gives it to xvfb-run.
+SCREEN_W, SCREEN_H = (int(v) for v in os.environ.get("KESTRIN_SCREEN", "800x600").split("x"))
 OK_BUTTON = (72 + 37, 104 + 12)
 HOST_EDIT = (11 + 100, 23 + 10)
 ACCOUNT, PASSWORD = "kestrin@city.example", "Pa55-w0rd!"
@@ -118,6 +127,8 @@ def check_crash_mail(sink, failure_text):
     check([a.addr_spec for a in mail["From"].addresses] == [ACCOUNT], "From %r" % mail["From"])
     check([a.addr_spec for a in mail["To"].addresses] == ["it@city.example"], "To %r" % mail["To"])
     check(mail["Date"] is not None and mail["Date"].datetime is not None, "Date %r" % mail["Date"])
+    check(re.fullmatch(r"<\d+\.[0-9a-f]{16}\.kestrin@city\.example>", str(mail["Message-ID"] or "")),
+          "Message-ID %r" % mail["Message-ID"])
     check(mail.get_content_type() == "multipart/mixed", "message type %r" % mail.get_content_type())
     files = attachments(mail)
     check(sorted(files) == ["bugreport.txt", "screenshot.png"], "attachments %r" % sorted(files))
@@ -457,6 +468,184 @@ def scenario_crash_mail_smtps():
                   (len(sink.ehlos), len(sink.sign_ins), len(sink.messages)))
 
 
+def read_dialog(folder, title):
+    """The crash dialog as dialog_reader (copied into folder) reads it back: its text, the
+    boxes (left, top, right, bottom, screen coordinates) of the client area, the status text
+    and each button, the top of each status line and the line height."""
+    reader = Program(DIALOG_READER, folder, [title])
+    check(reader.wait_exit(60) == 0, "dialog_reader failed: %r" % reader.output)
+    found = {"lines": [], "buttons": {}}
+    for line in reader.output.decode("cp1252").replace("\r\n", "\n").split("\n"):
+        key_, _, value = line.partition("=")
+        if key_ == "text":
+            found["text"] = value
+        elif key_ in ("client", "window", "status"):
+            found[key_] = tuple(int(v) for v in value.split(","))
+        elif key_ == "line":
+            found["lines"].append(tuple(int(v) for v in value.split(",")))
+        elif key_ == "button":
+            name, _, box = value.partition("|")
+            found["buttons"][name] = tuple(int(v) for v in box.split(","))
+        elif key_ in ("first_visible_line", "line_height"):
+            found[key_] = int(value)
+    return found
+
+
+def dialog_status(folder, title, expected, timeout=150):
+    """Waits until the dialog's status text holds `expected`; returns the dialog as read."""
+    seen = {}
+
+    def holds():
+        seen.update(read_dialog(folder, title))
+        return expected in seen.get("text", "")
+    try:
+        wait_until(holds, timeout, "the status text to say %r" % expected, interval=2)
+    except Failure as e:
+        raise Failure("%s; it says %r" % (e, seen.get("text")))
+    return seen
+
+
+def check_status_visible(dialog, what):
+    """All of the status text lies inside the dialog's client area and the screen, above
+    the buttons, none of its lines scrolled away."""
+    left, top, right, bottom = dialog["status"]
+    cl, ct, cr, cb = dialog["client"]
+    height = dialog["line_height"]
+    check(cl <= left and right <= cr and ct <= top and bottom <= cb,
+          "%s: the status text %r lies outside the client area %r" % (what, dialog["status"], dialog["client"]))
+    wl, wt, wr, wb = dialog["window"]
+    check(0 <= wl and wr <= SCREEN_W and 0 <= wt and wb <= SCREEN_H,
+          "%s: the dialog %r leaves the %dx%d screen" % (what, dialog["window"], SCREEN_W, SCREEN_H))
+    check(dialog["first_visible_line"] == 0, "%s: the status text is scrolled" % what)
+    check(dialog["lines"], "%s: no status lines read" % what)
+    for x, y in dialog["lines"]:
+        check(top <= y and y + height <= bottom,
+              "%s: a status line at y=%d (height %d) is cut off by the box %r" % (what, y, height, dialog["status"]))
+    for name, (bl, bt, br, bb) in dialog["buttons"].items():
+        check(bt >= bottom or bb <= top or br <= left or bl >= right,
+              "%s: the button %r %r covers the status text %r" % (what, name, (bl, bt, br, bb), dialog["status"]))
+        check(cl <= bl and br <= cr and ct <= bt and bb <= cb, "%s: the button %r is outside the dialog" % (what, name))
+
+
+def scenario_crash_status():
+    from sink import Sink
+    with test_authorities() as (_, untrusted):
+        with Sink("127.0.0.1", ACCOUNT, PASSWORD, untrusted) as sink:
+            # A deep folder, so that the saved report's path alone wraps onto lines of its own.
+            base = program_folder()
+            folder = os.path.join(base, "Sistemas Comerciais da Prefeitura Municipal",
+                                  "Configuracao das Impressoras de Recibos do Caixa")
+            os.makedirs(folder)
+            for exe in (KESTRIN, MAILSETUP, DIALOG_READER):
+                shutil.copy(exe, folder)
+            set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost")
+            program, _, failure = fail_with_mail(folder, "srv13")
+            path = windows_path(folder) + "bugreport.txt"
+            dialog = dialog_status(folder, "kestrin", "Sending the bug report failed")
+            text = dialog["text"]
+            for expected in ("The bug report was saved to " + path, "certificate is not trusted"):
+                check(expected in text, "the status text lacks %r: %r" % (expected, text))
+            check(len(dialog["lines"]) >= 3, "the longest status text took %d lines: %r" % (len(dialog["lines"]), text))
+            check_status_visible(dialog, "%dx%d" % (SCREEN_W, SCREEN_H))
+            # In the picture: the last status line holds drawn text, not a button's face.
+            shot = os.path.join(ARTIFACTS, "kestrin-crash-status-%dx%d.png" % (SCREEN_W, SCREEN_H))
+            screenshot(shot)
+            left, _, right, _ = dialog["status"]
+            _, last = dialog["lines"][-1]
+            crop = "%dx%d+%d+%d" % (right - left, dialog["line_height"], left, last)
+            darkest = run(["convert", shot, "-crop", crop, "+repage", "-colorspace", "Gray", "-format",
+                           "%[fx:minima]", "info:"], text=True).stdout.strip()
+            check(darkest and float(darkest) < 0.4, "no text drawn in the last status line (%s: %r)" % (crop, darkest))
+            dismiss_keeping_report(program, crash_dialog(program, "kestrin"), folder, failure, "untrusted")
+
+
+def scenario_crash_mail_later():
+    from sink import Sink
+    folder = program_folder(KESTRIN, MAILSETUP, DIALOG_READER)
+    os.mkdir(os.path.join(folder, "ParametrosLocais.ini"))
+    failure = "Unable to write to %sParametrosLocais.ini" % windows_path(folder)
+    kept_shot = os.path.join(folder, "bugreport-screenshot.png")
+    # Set up for a server that is gone by the time of the error: the mail fails.
+    with Sink("127.0.0.1", ACCOUNT, PASSWORD) as gone:
+        set_up_mail(folder, gone.port)
+    program, wid = start_kestrin(folder)
+    click_client(wid, *HOST_EDIT)
+    type_text("srv14")
+    click_client(wid, *OK_BUTTON)
+    dialog = crash_dialog(program, "kestrin")
+    dialog_status(folder, "kestrin", "Sending the bug report failed: no connection")
+    check(os.path.exists(os.path.join(folder, "bugreport.txt")) and os.path.exists(kept_shot),
+          "the report and its screenshot were not kept: %s" % names(folder))
+    shot = read(kept_shot)
+    focus(dialog)
+    key("Return")
+    check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the failed mail")
+
+    # A later run, a server that works: the same error is not mailed by itself, but "send
+    # bug report" sends what was kept, the first run's screenshot included.
+    with Sink("127.0.0.1", ACCOUNT, PASSWORD) as sink:
+        set_up_mail(folder, sink.port)
+        program, wid = start_kestrin(folder)
+        click_client(wid, *HOST_EDIT)
+        type_text("srv14")
+        click_client(wid, *OK_BUTTON)
+        dialog = crash_dialog(program, "kestrin")
+        dialog_status(folder, "kestrin", "reported before")
+        check(not sink.messages, "the known error was mailed without being asked")
+        focus(dialog)
+        key("shift+Tab", "shift+Tab", "space")  # from continue application to send bug report
+        wait_until(lambda: sink.messages, 150, "the mail of the earlier report")
+        wait_until(lambda: not os.path.exists(os.path.join(folder, "bugreport.txt")), 20,
+                   "bugreport.txt to be deleted after sending")
+        focus(dialog)
+        key("Tab", "Tab", "space")  # back from send bug report to continue application
+        check(program.wait_exit(60) == 0, "kestrin did not end cleanly after the report")
+        report = check_crash_mail(sink, failure)
+        check(report.count("==== bug report ====") == 1, "expected the one kept report:\n" + report)
+        check(attachments(sink.messages[0][1])["screenshot.png"] == shot, "the kept screenshot was not the one sent")
+        check(not os.path.exists(kept_shot), "the screenshot stayed after it was sent: %s" % names(folder))
+
+
+def scenario_crash_mail_slow():
+    from sink import Sink, StallingServer
+    with test_authorities() as (trusted, _):
+        # Each reply 3 s late, through STARTTLS: about ten replies, the sign-in among them.
+        with Sink("127.0.0.1", ACCOUNT, PASSWORD, trusted, delay=3) as sink:
+            folder = program_folder(KESTRIN, MAILSETUP)
+            set_up_mail(folder, sink.port, allow_plain_auth=False, server="localhost")
+            program, dialog, failure = fail_with_mail(folder, "srv15")
+            wait_until(lambda: sink.messages, 150, "the mail through the slow server")
+            continue_after_mail(sink, folder, program, dialog, "the mail through the slow server")
+            check_crash_mail(sink, failure)
+            try:
+                wait_until(lambda: sink.quits == 1, 20, "QUIT after the mail")
+            except Failure as e:
+                raise Failure("%s (QUITs: %d, EHLOs: %r)" % (e, sink.quits, sink.ehlos))
+
+    # (where it stops, what the status must name, whether QUIT is due)
+    for stall_at, step, quit_due in (
+            ("RCPT", 'waiting for the reply to RCPT TO; the server said last "250 2.1.0 Ok"', True),
+            ("greeting", "connecting and waiting for the greeting", False)):
+        with StallingServer("127.0.0.1", stall_at) as server:
+            folder = program_folder(KESTRIN, MAILSETUP, DIALOG_READER)
+            set_up_mail(folder, server.port)  # AllowPlainAuth: the server has no TLS
+            program, dialog, failure = fail_with_mail(folder, "srv16")
+            shown = dialog_status(folder, "kestrin", "Sending the bug report failed")
+            check("did not answer in time (" + step in shown["text"],
+                  "stalled at %s: the status does not name the step %r: %r" % (stall_at, step, shown["text"]))
+            check_status_visible(shown, "stalled at " + stall_at)
+            dismiss_keeping_report(program, dialog, folder, failure, "stalled at " + stall_at)
+            server.wait_closed(20)
+            last = server.sessions[-1] if server.sessions else []
+            stalled = [i for i, line in enumerate(last) if line.upper().startswith("RCPT")]
+            if quit_due:
+                check(stalled and "QUIT" in [line.upper() for line in last[stalled[0]:]],
+                      "no QUIT after the stalled RCPT: %r" % last)
+            else:
+                check(not any(line.upper() == "QUIT" for s_ in server.sessions for line in s_),
+                      "QUIT said to a server that never greeted: %r" % server.sessions)
+
+
 # Wine takes its own built-in copies of these libraries even when a program's folder has
 # one; with this setting it looks in the program's folder first, as Windows does.
 WINDOWS_SEARCH = {"WINEDLLOVERRIDES": "mscoree,mshtml=;dbghelp,secur32,crypt32=n,b"}
@@ -710,6 +899,9 @@ SCENARIOS = {
     "probe": scenario_probe,
     "unattended": scenario_unattended,
     "planted-dlls": scenario_planted_dlls,
+    "crash-status": scenario_crash_status,
+    "crash-mail-later": scenario_crash_mail_later,
+    "crash-mail-slow": scenario_crash_mail_slow,
 }
 
 if __name__ == "__main__":
