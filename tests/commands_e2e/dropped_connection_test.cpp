@@ -42,7 +42,11 @@ TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoM
   const int imageHeight = 4000;  // 72 bytes a row: 288,000 bytes of raster, 36 writes
   WriteFile(files.file("tall.bmp"), SolidBlackBmp(576, imageHeight));
   const std::string tall = files.file("tall.bmp");
-  const std::string command = Pattern(36 * 8192);
+  // More than the connection can hold while the printer reads nothing: the sender's buffer
+  // grows to 4 MiB on loopback (net.ipv4.tcp_wmem) and the printer's stays small once it
+  // stops reading. A command that fits would go whole into the buffers before the printer's
+  // thread closes the socket, however early that is, and the call would rightly succeed.
+  const std::string command = Pattern(8u << 20);
 
   Bytes imageHeader{0x1D, 0x38, 0x4C};
   const uint32_t count = 72u * imageHeight + 10;
