@@ -96,7 +96,9 @@ msibuild "$out" -i "$idt/MsiLockPe.idt"
 actions=$(msiinfo export "$out" CustomAction)
 grep -q $'^ConfigureKestrin\t9217\tKestrinSetup\tConfigureKestrin' <<< "$actions" \
   || { echo "make-msi: the Kestrin action of $out is not deferred, impersonated and hidden" >&2; exit 1; }
-if msiinfo export "$out" File | awk -F'\t' 'NR > 3 && $5 == ""' | grep -q .; then
+# The texts beside the programs (LICENCAS.txt, LEIAME.txt) are unversioned files, as
+# Windows Installer expects of text; only the programs must carry a version.
+if msiinfo export "$out" File | awk -F'\t' 'NR > 3 && $5 == "" && $3 ~ /\.(exe|dll)$/' | grep -q .; then
   echo "make-msi: a program of $out has no version in the File table" >&2
   exit 1
 fi
