@@ -376,7 +376,7 @@ def fail_with_mail(folder, address, env=None):
     type_text(address)
     click_client(wid, *OK_BUTTON)
     dialog = crash_dialog(program, "kestrin")
-    return program, dialog, "Unable to write to %sParametrosLocais.ini" % windows_path(folder)
+    return program, dialog, 'Cannot read file "%sParametrosLocais.ini"' % windows_path(folder)
 
 
 @contextlib.contextmanager
@@ -563,7 +563,7 @@ def scenario_crash_mail_later():
     from sink import Sink
     folder = program_folder(KESTRIN, MAILSETUP, DIALOG_READER)
     os.mkdir(os.path.join(folder, "ParametrosLocais.ini"))
-    failure = "Unable to write to %sParametrosLocais.ini" % windows_path(folder)
+    failure = 'Cannot read file "%sParametrosLocais.ini"' % windows_path(folder)
     kept_shot = os.path.join(folder, "bugreport-screenshot.png")
     # Set up for a server that is gone by the time of the error: the mail fails.
     with Sink("127.0.0.1", ACCOUNT, PASSWORD) as gone:
