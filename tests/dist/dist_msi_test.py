@@ -162,10 +162,12 @@ def check_tables():
 
     # Each program's version, from its version resource, so that Windows Installer compares
     # versions instead of keeping a file changed on disk.
+    # The texts beside them are unversioned, as text files are.
     versions = sorted((r["FileName"], r["Version"], r["Language"]) for r in table(msi, "File"))
     expect("file versions", versions,
-           sorted((name, version + ".0", "1046") for name in
-                  ("velpra.dll", "velpra.exe", "kestrin.exe", "kestrin-mailsetup.exe")))
+           sorted([(name, version + ".0", "1046") for name in
+                   ("velpra.dll", "velpra.exe", "kestrin.exe", "kestrin-mailsetup.exe")] +
+                  [(name, "", "") for name in NOTICES]))
     check_permissions()
 
     # APPDIR is kept in the registry view of the package's bitness and read back from it
@@ -493,10 +495,10 @@ def stand_in_cases():
     # version's removal nor the files it replaced (docs/deploy.md): reported, not judged.
     older_stage = os.path.join(work, "stand-in-older-files")
     os.makedirs(older_stage)
-    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"]:
+    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"] + list(NOTICES):
         with open(os.path.join(stage, program), "rb") as f:
             data = f.read()
-        if program != "kestrin-setup.dll":
+        if program in INSTALLED.values():
             data = with_version(data, "0.0.0")
         with open(os.path.join(older_stage, program), "wb") as f:
             f.write(data)
@@ -552,10 +554,10 @@ def make_older():
     if os.path.exists(older_stage):
         return older_version, older_stage, os.path.join(work, "older.msi")
     os.makedirs(older_stage)
-    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"]:
+    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"] + list(NOTICES):
         with open(os.path.join(extracted, program), "rb") as f:
             data = f.read()
-        if program != "kestrin-setup.dll":
+        if program in INSTALLED.values():
             # Bytes after the last section: Windows loads the program as before.
             data = with_version(data, older_version) + b"\0older build\0"
         with open(os.path.join(older_stage, program), "wb") as f:
