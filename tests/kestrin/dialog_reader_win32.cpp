@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: dialog_reader TITLE\n");
     return 2;
   }
+  // Unbuffered: should the program end early, what it read so far is in the test's output.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   Search search{argv[1], nullptr};
   EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
   const HWND dialog = search.found;

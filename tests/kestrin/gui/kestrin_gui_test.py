@@ -473,7 +473,8 @@ def read_dialog(folder, title):
     boxes (left, top, right, bottom, screen coordinates) of the client area, the status text
     and each button, the top of each status line and the line height."""
     reader = Program(DIALOG_READER, folder, [title])
-    check(reader.wait_exit(60) == 0, "dialog_reader failed: %r" % reader.output)
+    status = reader.wait_exit(60)
+    check(status == 0, "dialog_reader failed (%s): %r" % (status, reader.output))
     found = {"lines": [], "buttons": {}}
     for line in reader.output.decode("cp1252").replace("\r\n", "\n").split("\n"):
         key_, _, value = line.partition("=")
