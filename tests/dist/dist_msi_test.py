@@ -387,7 +387,10 @@ def contents(folder):
 
 INSTALLED = {"velpra.dll": "velpra.dll", "velpra.exe": "velpra.exe",
              os.path.join("Setup", "kestrin.exe"): "kestrin.exe",
-             os.path.join("Setup", "kestrin-mailsetup.exe"): "kestrin-mailsetup.exe"}
+             os.path.join("Setup", "kestrin-mailsetup.exe"): "kestrin-mailsetup.exe",
+             "LICENCAS.txt": "LICENCAS.txt", "LEIAME.txt": "LEIAME.txt"}
+# The installed files that carry a version resource.
+VERSIONED = ("velpra.dll", "velpra.exe", "kestrin.exe", "kestrin-mailsetup.exe")
 
 
 def installed_files(folder):
@@ -406,7 +409,7 @@ def stand_in_cases():
     """How the package starts Kestrin: a package whose kestrin.exe is the stand-in."""
     stage = os.path.join(work, "stand-in-files")
     os.makedirs(stage)
-    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"] + list(NOTICES):
+    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"]:
         shutil.copy(os.path.join(extracted, program), stage)
     compile_program("kestrin_stand_in.c", os.path.join(stage, "kestrin.exe"), resources="kestrin_stand_in.rc")
     package = os.path.join(work, "stand-in.msi")
@@ -495,10 +498,10 @@ def stand_in_cases():
     # version's removal nor the files it replaced (docs/deploy.md): reported, not judged.
     older_stage = os.path.join(work, "stand-in-older-files")
     os.makedirs(older_stage)
-    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"] + list(NOTICES):
+    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"]:
         with open(os.path.join(stage, program), "rb") as f:
             data = f.read()
-        if program in INSTALLED.values():
+        if program in VERSIONED:
             data = with_version(data, "0.0.0")
         with open(os.path.join(older_stage, program), "wb") as f:
             f.write(data)
@@ -554,10 +557,10 @@ def make_older():
     if os.path.exists(older_stage):
         return older_version, older_stage, os.path.join(work, "older.msi")
     os.makedirs(older_stage)
-    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"] + list(NOTICES):
+    for program in list(INSTALLED.values()) + ["kestrin-setup.dll"]:
         with open(os.path.join(extracted, program), "rb") as f:
             data = f.read()
-        if program in INSTALLED.values():
+        if program in VERSIONED:
             # Bytes after the last section: Windows loads the program as before.
             data = with_version(data, older_version) + b"\0older build\0"
         with open(os.path.join(older_stage, program), "wb") as f:
