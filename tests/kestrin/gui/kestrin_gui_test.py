@@ -367,15 +367,21 @@ def trust_root(mode, der):
     check(status == 0, "kestrin_trust_root %s failed (%s): %r" % (mode, status, tool.output))
 
 
-def fail_with_mail(folder, address, env=None):
-    """Runs Kestrin into the crash-mail failure (ParametrosLocais.ini is a folder), lets it
-    end, which waits for the mail, and returns the text of the failure."""
-    os.mkdir(os.path.join(folder, "ParametrosLocais.ini"))
+def submit_address(folder, address, env=None):
+    """Starts Kestrin, types the server address and presses OK into a failure; returns the
+    program and its crash dialog."""
     program, wid = start_kestrin(folder, env)
     click_client(wid, *HOST_EDIT)
     type_text(address)
     click_client(wid, *OK_BUTTON)
-    dialog = crash_dialog(program, "kestrin")
+    return program, crash_dialog(program, "kestrin")
+
+
+def fail_with_mail(folder, address, env=None):
+    """Runs Kestrin into the crash-mail failure (ParametrosLocais.ini is a folder), lets it
+    end, which waits for the mail, and returns the text of the failure."""
+    os.mkdir(os.path.join(folder, "ParametrosLocais.ini"))
+    program, dialog = submit_address(folder, address, env)
     return program, dialog, 'Cannot read file "%sParametrosLocais.ini"' % windows_path(folder)
 
 
@@ -569,11 +575,7 @@ def scenario_crash_mail_later():
     # Set up for a server that is gone by the time of the error: the mail fails.
     with Sink("127.0.0.1", ACCOUNT, PASSWORD) as gone:
         set_up_mail(folder, gone.port)
-    program, wid = start_kestrin(folder)
-    click_client(wid, *HOST_EDIT)
-    type_text("srv14")
-    click_client(wid, *OK_BUTTON)
-    dialog = crash_dialog(program, "kestrin")
+    program, dialog = submit_address(folder, "srv14")
     dialog_status(folder, "kestrin", "Sending the bug report failed: no connection")
     check(os.path.exists(os.path.join(folder, "bugreport.txt")) and os.path.exists(kept_shot),
           "the report and its screenshot were not kept: %s" % names(folder))
@@ -586,11 +588,7 @@ def scenario_crash_mail_later():
     # bug report" sends what was kept, the first run's screenshot included.
     with Sink("127.0.0.1", ACCOUNT, PASSWORD) as sink:
         set_up_mail(folder, sink.port)
-        program, wid = start_kestrin(folder)
-        click_client(wid, *HOST_EDIT)
-        type_text("srv14")
-        click_client(wid, *OK_BUTTON)
-        dialog = crash_dialog(program, "kestrin")
+        program, dialog = submit_address(folder, "srv14")
         dialog_status(folder, "kestrin", "reported before")
         check(not sink.messages, "the known error was mailed without being asked")
         focus(dialog)
