@@ -19,6 +19,24 @@ include(ExternalProject)
 set(VELPRA_DEBIAN_SOURCES ${CMAKE_BINARY_DIR}/debian-sources)
 set(VELPRA_DEPS_PREFIX ${CMAKE_BINARY_DIR}/deps)
 
+# Cross-building these libraries is most of a fresh build's time, and every clone of the
+# tree (CI takes a new one each run) would build the same bytes again. So each finished
+# library is kept outside the clone, in a folder named after everything that decides its
+# bytes (see velpra_dependency_key), and a later configure that finds that folder complete
+# links it instead of building it. An empty VELPRA_DEPS_CACHE keeps everything in the build
+# tree, as before.
+if(DEFINED ENV{VELPRA_DEPS_CACHE})
+  set(velpra_default_deps_cache $ENV{VELPRA_DEPS_CACHE})
+elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(velpra_default_deps_cache $ENV{XDG_CACHE_HOME}/velpra-deps)
+elseif(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
+  set(velpra_default_deps_cache $ENV{HOME}/.cache/velpra-deps)
+else()
+  set(velpra_default_deps_cache "")
+endif()
+set(VELPRA_DEPS_CACHE "${velpra_default_deps_cache}" CACHE PATH
+    "Folder outside the tree where cross-built libraries are kept and shared between clones (empty: none)")
+
 find_library(VELPRA_MINGW_ZLIB NAMES libz.a REQUIRED)
 find_path(VELPRA_MINGW_ZLIB_INCLUDE zlib.h REQUIRED)
 
@@ -58,8 +76,29 @@ function(velpra_debian_dependency target package library)
     endif()
   endforeach()
   velpra_debian_tarball(${package} tarball sha256)
+  set(archive_name ${CMAKE_STATIC_LIBRARY_PREFIX}${library}${CMAKE_STATIC_LIBRARY_SUFFIX})
+  set(unpacked ${CMAKE_BINARY_DIR}/deps-build/${package}/src/${target}_build)
+  set(entry "")
+  if(VELPRA_DEPS_CACHE)
+    velpra_dependency_key(key ${package} ${sha256} ${library} ${D_ARGS} ${steps})
+    set(entry ${VELPRA_DEPS_CACHE}/${package}-${key})
+  endif()
+  if(entry AND EXISTS ${entry}/complete)
+    # Built before, by this clone or another: link the kept copy. Its unpacked source stands
+    # where the build would have left it, for the licence texts the packaging copies out.
+    set(prefix ${entry}/install)
+    if(NOT EXISTS ${unpacked})
+      get_filename_component(parent ${unpacked} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${entry}/source ${unpacked} SYMBOLIC)
+    endif()
+    message(STATUS "${package}: the copy built earlier, ${entry}")
+    velpra_dependency_target(${target} ${prefix} ${prefix}/lib/${archive_name} "${D_LINK}" "${D_DEFINITIONS}")
+    set(${target}_PREFIX ${prefix} PARENT_SCOPE)
+    return()
+  endif()
   set(prefix ${VELPRA_DEPS_PREFIX}/${package})
-  set(archive ${prefix}/lib/${CMAKE_STATIC_LIBRARY_PREFIX}${library}${CMAKE_STATIC_LIBRARY_SUFFIX})
+  set(archive ${prefix}/lib/${archive_name})
   ExternalProject_Add(${target}_build
     URL ${tarball}
     URL_HASH SHA256=${sha256}
@@ -70,13 +109,45 @@ function(velpra_debian_dependency target package library)
     ${steps}
     BUILD_BYPRODUCTS ${archive}
     LOG_DOWNLOAD TRUE LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_INSTALL TRUE LOG_OUTPUT_ON_FAILURE TRUE)
+  if(entry)
+    # Once installed, the library and its unpacked source are copied into the shared folder.
+    ExternalProject_Add_Step(${target}_build keep
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=<SOURCE_DIR> -DINSTALL=<INSTALL_DIR> -DENTRY=${entry}
+              -P ${PROJECT_SOURCE_DIR}/cmake/keep-dependency.cmake
+      DEPENDEES install)
+  endif()
+  velpra_dependency_target(${target} ${prefix} ${archive} "${D_LINK}" "${D_DEFINITIONS}")
+  add_dependencies(${target} ${target}_build)
+  set(${target}_PREFIX ${prefix} PARENT_SCOPE)
+endfunction()
+
+# The interface target a library is linked through, wherever its files are.
+function(velpra_dependency_target target prefix archive link definitions)
   # The include folder must exist when the build files are generated.
   file(MAKE_DIRECTORY ${prefix}/include)
   add_library(${target} INTERFACE)
   target_include_directories(${target} SYSTEM INTERFACE ${prefix}/include)
-  target_link_libraries(${target} INTERFACE ${archive} ${D_LINK})
-  target_compile_definitions(${target} INTERFACE ${D_DEFINITIONS})
-  add_dependencies(${target} ${target}_build)
+  target_link_libraries(${target} INTERFACE ${archive} ${link})
+  target_compile_definitions(${target} INTERFACE ${definitions})
+endfunction()
+
+# velpra_dependency_key(OUT PACKAGE SHA256 LIBRARY ARGS...): a name for one build of a library
+# that changes whenever its bytes could: the source tarball, the arguments and steps given
+# here (this file, the patch files, the toolchain files, each by content, not by where the
+# clone lies), the compilers' versions, MinGW's zlib and CMake's own version.
+function(velpra_dependency_key out)
+  string(REPLACE "${PROJECT_SOURCE_DIR}" "<source>" args "${ARGN};${velpra_dep_args}")
+  string(REPLACE "${CMAKE_BINARY_DIR}" "<build>" args "${args}")
+  set(text "velpra-deps-1;${args};${CMAKE_VERSION};${CMAKE_C_COMPILER};${CMAKE_C_COMPILER_VERSION};${CMAKE_CXX_COMPILER_VERSION}")
+  foreach(file ${CMAKE_CURRENT_FUNCTION_LIST_FILE} ${CMAKE_TOOLCHAIN_FILE}
+               ${PROJECT_SOURCE_DIR}/cmake/mingw-common.cmake ${PROJECT_SOURCE_DIR}/cmake/freetype-modules.h
+               ${PROJECT_SOURCE_DIR}/cmake/curl-smtp-quit.cmake ${VELPRA_MINGW_ZLIB})
+    file(SHA256 ${file} digest)
+    string(APPEND text ";${digest}")
+  endforeach()
+  string(SHA256 digest "${text}")
+  string(SUBSTRING ${digest} 0 16 digest)
+  set(${out} ${digest} PARENT_SCOPE)
 endfunction()
 
 velpra_debian_dependency(velpra_dep_zip libzip zip
@@ -106,8 +177,8 @@ velpra_debian_dependency(velpra_dep_freetype freetype freetype
   PATCH_COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/cmake/freetype-modules.h
                 <SOURCE_DIR>/include/freetype/config/ftmodule.h
   LINK ${VELPRA_MINGW_ZLIB})
-file(MAKE_DIRECTORY ${VELPRA_DEPS_PREFIX}/freetype/include/freetype2)
-target_include_directories(velpra_dep_freetype SYSTEM INTERFACE ${VELPRA_DEPS_PREFIX}/freetype/include/freetype2)
+file(MAKE_DIRECTORY ${velpra_dep_freetype_PREFIX}/include/freetype2)
+target_include_directories(velpra_dep_freetype SYSTEM INTERFACE ${velpra_dep_freetype_PREFIX}/include/freetype2)
 
 velpra_debian_dependency(velpra_dep_png libpng1.6 png16
   ARGS
