@@ -1,10 +1,15 @@
 // Reads an open crash dialog back from another process, for the dialog tests: the status
 // text and where each of its lines lies, the dialog's client area and every button, all in
 // screen coordinates, one "key=value" a line.
-//   dialog_reader TITLE
+//   dialog_reader TITLE [TEXT SECONDS]
+// With TEXT it first waits, up to SECONDS, until such a dialog's status holds TEXT, and
+// ends with 3 (saying what the status held last) if it never does. Waiting here, rather
+// than starting the reader again and again, keeps a test's wait to one Wine process: each
+// start costs a loaded machine seconds.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "crash/crash_dialog_ids.h"
@@ -39,18 +44,49 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM lParam) {
   return TRUE;
 }
 
+HWND FindCrashDialog(const char* title) {
+  Search search{title, nullptr};
+  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// GetWindowText does not read a control of another process: the message does.
+std::string ControlText(HWND control) {
+  const auto length = static_cast<std::size_t>(SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
+  std::string text(length + 1, '\0');
+  const auto got = static_cast<std::size_t>(
+      SendMessageA(control, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(&text[0])));
+  text.resize(got < length ? got : length);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: dialog_reader TITLE\n");
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: dialog_reader TITLE [TEXT SECONDS]\n");
     return 2;
   }
   // Unbuffered: should the program end early, what it read so far is in the test's output.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  Search search{argv[1], nullptr};
-  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
-  const HWND dialog = search.found;
+  HWND dialog = FindCrashDialog(argv[1]);
+  if (argc == 4) {
+    const DWORD limit = static_cast<DWORD>(std::atol(argv[3])) * 1000;
+    const DWORD start = GetTickCount();
+    std::string last = "(no dialog)";
+    for (;;) {
+      if (dialog != nullptr && IsWindow(dialog)) {
+        last = ControlText(GetDlgItem(dialog, IDC_CRASH_STATUS));
+        if (last.find(argv[2]) != std::string::npos) break;
+      }
+      if (GetTickCount() - start > limit) {
+        std::printf("waited=%s\n", last.c_str());
+        return 3;
+      }
+      Sleep(100);
+      dialog = FindCrashDialog(argv[1]);
+    }
+  }
   if (dialog == nullptr) {
     std::fprintf(stderr, "no window titled %s\n", argv[1]);
     return 1;
@@ -62,13 +98,7 @@ int main(int argc, char** argv) {
   PrintBox("window", ScreenBox(dialog));
 
   const HWND status = GetDlgItem(dialog, IDC_CRASH_STATUS);
-  // GetWindowText does not read a control of another process: the message does.
-  const auto length = static_cast<std::size_t>(SendMessageA(status, WM_GETTEXTLENGTH, 0, 0));
-  std::string text(length + 1, '\0');
-  const auto got = static_cast<std::size_t>(
-      SendMessageA(status, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(&text[0])));
-  text.resize(got < length ? got : length);
-  std::printf("text=%s\n", text.c_str());
+  std::printf("text=%s\n", ControlText(status).c_str());
   PrintBox("status", ScreenBox(status));
   std::printf("first_visible_line=%ld\n", static_cast<long>(SendMessageA(status, EM_GETFIRSTVISIBLELINE, 0, 0)));
   // Each line's top, from the position of its first character, in screen coordinates.

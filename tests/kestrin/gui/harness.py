@@ -20,6 +20,10 @@ SKIP = 77
 
 CLIENT_WIDTH, CLIENT_HEIGHT = 230, 138
 MAIN_TITLE = "Configurar Conex\u00e3o"
+# Wine's own messages are off, except its diagnostics of the environment (no display, no
+# graphics driver, the desktop's process not started): with every channel off, a program
+# that Wine ends for such a reason ends with 1 and says nothing.
+WINEDEBUG = "-all,err+winediag"
 
 
 class Failure(Exception):
@@ -67,7 +71,7 @@ class Program:
 
     def __init__(self, exe, folder, args=(), stdin=None, env=None):
         self.folder = folder
-        env = {**os.environ, "VELPRA_WINEPREFIX": PREFIX, "WINEDEBUG": "-all", **(env or {})}
+        env = {**os.environ, "VELPRA_WINEPREFIX": PREFIX, "WINEDEBUG": WINEDEBUG, **(env or {})}
         self.process = subprocess.Popen(
             [WINE_RUN, os.path.join(folder, os.path.basename(exe)), *args],
             cwd=folder, env=env, start_new_session=True,
@@ -263,7 +267,7 @@ class DesktopHolder:
     such a program; closing its input ends it."""
 
     def __init__(self):
-        env = {**os.environ, "VELPRA_WINEPREFIX": PREFIX, "WINEDEBUG": "-all"}
+        env = {**os.environ, "VELPRA_WINEPREFIX": PREFIX, "WINEDEBUG": WINEDEBUG}
         self.process = subprocess.Popen([WINE_RUN, "cmd.exe"], env=env, start_new_session=True,
                                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)

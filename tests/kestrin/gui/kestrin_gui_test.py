@@ -474,15 +474,23 @@ def scenario_crash_mail_smtps():
                   (len(sink.ehlos), len(sink.sign_ins), len(sink.messages)))
 
 
-def read_dialog(folder, title):
-    """The crash dialog as dialog_reader (copied into folder) reads it back: its text, the
-    boxes (left, top, right, bottom, screen coordinates) of the client area, the status text
-    and each button, the top of each status line and the line height."""
-    reader = Program(DIALOG_READER, folder, [title])
-    status = reader.wait_exit(60)
+def dialog_status(folder, title, expected, timeout=150):
+    """Waits until the crash dialog's status text holds `expected`, then returns the dialog
+    as dialog_reader (copied into folder) reads it back: its text, the boxes (left, top,
+    right, bottom, screen coordinates) of the client area, the status text and each button,
+    the top of each status line and the line height. The reader itself waits (one Wine
+    process for the whole wait), with Wine's error channel on, so that a reader that ends
+    for a reason of Wine's own says which."""
+    reader = Program(DIALOG_READER, folder, [title, expected, str(timeout)], env={"WINEDEBUG": "fixme-all"})
+    status = reader.wait_exit(timeout + 60)
+    output = reader.output.decode("cp1252").replace("\r\n", "\n").split("\n")
+    if status == 3:
+        last = [line.partition("=")[2] for line in output if line.startswith("waited=")]
+        raise Failure("timed out after %ss waiting for the status text to say %r; it says %r" %
+                      (timeout, expected, last[0] if last else None))
     check(status == 0, "dialog_reader failed (%s): %r" % (status, reader.output))
     found = {"lines": [], "buttons": {}}
-    for line in reader.output.decode("cp1252").replace("\r\n", "\n").split("\n"):
+    for line in output:
         key_, _, value = line.partition("=")
         if key_ == "text":
             found["text"] = value
@@ -495,21 +503,10 @@ def read_dialog(folder, title):
             found["buttons"][name] = tuple(int(v) for v in box.split(","))
         elif key_ in ("first_visible_line", "line_height"):
             found[key_] = int(value)
+    # The status changes only when a mail starts or ends, or the test acts: what was waited
+    # for is still there.
+    check(expected in found.get("text", ""), "the status text no longer says %r: %r" % (expected, found.get("text")))
     return found
-
-
-def dialog_status(folder, title, expected, timeout=150):
-    """Waits until the dialog's status text holds `expected`; returns the dialog as read."""
-    seen = {}
-
-    def holds():
-        seen.update(read_dialog(folder, title))
-        return expected in seen.get("text", "")
-    try:
-        wait_until(holds, timeout, "the status text to say %r" % expected, interval=2)
-    except Failure as e:
-        raise Failure("%s; it says %r" % (e, seen.get("text")))
-    return seen
 
 
 def check_status_visible(dialog, what):
