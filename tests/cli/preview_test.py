@@ -42,6 +42,29 @@ def read(path):
 SYMBOL_TAG = re.compile(r"<(ean13|code39|code93|codabar|i2of5|qrcode)>(.*?)<")
 
 
+def golden_receipts():
+    """The file names of the golden tag receipts."""
+    return sorted(n for n in os.listdir(GOLDEN) if n.endswith(".txt"))
+
+
+def assert_symbols_decode(case, name, pictures):
+    """Every symbol the golden receipt `name` writes is read back by zbarimg from `pictures`."""
+    with open(os.path.join(GOLDEN, name), "rb") as f:
+        symbols = SYMBOL_TAG.findall(f.read().decode("latin-1"))
+    found = []
+    for picture in pictures:
+        zbar = subprocess.run(["zbarimg", "--raw", "-q", picture], capture_output=True, text=True)
+        found += zbar.stdout.splitlines()
+    case.assertTrue(symbols)
+    for tag, content in symbols:
+        if tag == "ean13":  # the printer adds the check digit
+            case.assertTrue(any(f[:12] == content and len(f) == 13 for f in found), (content, found))
+        elif tag == "codabar":  # zbar gives the start and stop characters back
+            case.assertTrue(any(content.strip("ABCD") in f for f in found), (content, found))
+        else:
+            case.assertIn(content, found)
+
+
 class PreviewTest(cli_test.ToolCase):
     network = "127.18"
     folder_prefix = "velpra-preview-"
@@ -81,7 +104,7 @@ class PreviewTest(cli_test.ToolCase):
     # --- the same picture as the printer ----------------------------------------------
 
     def test_golden_tag_receipts_are_drawn_as_the_printer_draws_them(self):
-        names = sorted(n for n in os.listdir(GOLDEN) if n.endswith(".txt"))
+        names = golden_receipts()
         self.assertGreaterEqual(len(names), 5)
         for name in names:
             with self.subTest(receipt=name):
@@ -101,22 +124,9 @@ class PreviewTest(cli_test.ToolCase):
         self.assertSamePictures(previewed, self.printed("raw", job), "job")
 
     def test_every_symbol_of_the_previews_decodes(self):
-        for name in sorted(n for n in os.listdir(GOLDEN) if n.endswith(".txt")):
-            with open(os.path.join(GOLDEN, name), "rb") as f:
-                symbols = SYMBOL_TAG.findall(f.read().decode("latin-1"))
+        for name in golden_receipts():
             with self.subTest(receipt=name):
-                found = []
-                for picture in self.preview("--tags", os.path.join(GOLDEN, name), name[:-4], cwd=GOLDEN):
-                    zbar = subprocess.run(["zbarimg", "--raw", "-q", picture], capture_output=True, text=True)
-                    found += zbar.stdout.splitlines()
-                self.assertTrue(symbols)
-                for tag, content in symbols:
-                    if tag == "ean13":  # the printer adds the check digit
-                        self.assertTrue(any(f[:12] == content and len(f) == 13 for f in found), (content, found))
-                    elif tag == "codabar":  # zbar gives the start and stop characters back
-                        self.assertTrue(any(content.strip("ABCD") in f for f in found), (content, found))
-                    else:
-                        self.assertIn(content, found)
+                assert_symbols_decode(self, name, self.preview("--tags", os.path.join(GOLDEN, name), name[:-4], cwd=GOLDEN))
         # No tag prints a PDF417; as a job's bytes it goes through the printer's own encoder.
         data = b"Guia 2026/0048123 valor 190,80"
         store = b"\x1d(k" + struct.pack("<H", len(data) + 3) + b"\x30\x50\x30" + data
