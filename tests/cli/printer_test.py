@@ -35,7 +35,8 @@ GOLDEN = preview_test.GOLDEN
 SHOWN_JOBS = 50
 # Peak resident memory allowed to the printer through the bad input below, in MiB: the bounds
 # of one job (docs/decisions.md) with room for the program itself, and under the emulator for
-# its translation cache. Without the job bounds the 100 MB stream alone takes several times this.
+# its translation cache. Without the job bounds the 100 MB stream is held whole, text and
+# events, until the connection ends.
 MEMORY_BOUND_MB = 400
 
 

@@ -65,9 +65,9 @@ public:
     // A stream that never cuts (a client sending text for ever, garbage) would keep every
     // event of it in memory, and a run of text is one event however long. So a job also ends,
     // as if cut, once it holds kMaxJobEvents events or spans kMaxJobBytes of the stream; what
-    // follows is the next job. The longest golden receipt has about 300 events and 10 KB, and
+    // follows is the next job. The longest golden receipt has 270 events and 5.4 KB, and
     // a job's paper is cut off at 65,536 dots (PrinterOptions::maxPaperHeight), about 2,000
-    // lines of text, long before either bound. 100,000 events take about 20 MB.
+    // lines of text, long before either bound. 100,000 events take 16 MB besides their data.
     static constexpr std::size_t kMaxJobEvents = 100000;
 
 private:
