@@ -197,8 +197,10 @@ class PrinterTest(cli_test.ToolCase):
         if ARGS.artifacts:
             os.makedirs(ARGS.artifacts, exist_ok=True)
             shot = os.path.join(ARGS.artifacts, "live-page.png")
-            # The page reloads itself, so the browser is told when to stop and draw it.
-            r = browser_page.chromium(ARGS.chromium, "--screenshot=" + shot, "--window-size=1200,1400", "--timeout=3000",
+            # The page reloads itself every 2 seconds: in 1 second of the browser's virtual time
+            # it loads once and is drawn, however slowly the machine runs.
+            r = browser_page.chromium(ARGS.chromium, "--screenshot=" + shot, "--window-size=1200,1400",
+                                      "--virtual-time-budget=1000",
                                       "file://" + urllib.parse.quote(os.path.join(p.out, "index.html")))
             self.assertEqual(r.returncode, 0, r.stderr[-2000:])
             print("screenshot of the live page: " + shot)
