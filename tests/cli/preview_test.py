@@ -81,15 +81,18 @@ class PreviewTest(cli_test.ToolCase):
             pictures.append(os.path.join(self.folder, "%s-%d.png" % (name, len(pictures) + 1)))
         return pictures
 
-    def printed(self, command, path, cwd=None):
-        """The pictures the virtual printer draws when velpra COMMAND prints `path` to it."""
+    def printed(self, command, path, count, cwd=None):
+        """The pictures the virtual printer draws when velpra COMMAND prints `path` to it; it
+        is given time for `count` jobs before it is stopped (a busy machine may still be
+        drawing when the client has ended)."""
         p = cli_test.Printer(self.host, tempfile.mkdtemp(dir=self.folder))
         self.printers.append(p)
         rc, text, err = self.velpra(command, self.host, cli_test.to_tool_path(path), cwd=cwd)
         self.assertEqual(rc, 0, text + err)
+        p.jobs(count, timeout=60)
         p.stop()
         self.printers.remove(p)
-        return [name + ".png" for _, _, name in p.jobs(100, timeout=0)]
+        return [name + ".png" for _, _, name in p.jobs(count, timeout=0)]
 
     def assertSamePictures(self, previewed, printed, what):
         self.assertEqual(len(previewed), len(printed), what + ": a different number of jobs")
@@ -111,17 +114,18 @@ class PreviewTest(cli_test.ToolCase):
                 path = os.path.join(GOLDEN, name)
                 # The receipts name their images relative to the folder they run in.
                 previewed = self.preview("--tags", path, name[:-4], cwd=GOLDEN)
-                self.assertSamePictures(previewed, self.printed("print", path, cwd=GOLDEN), name)
+                self.assertSamePictures(previewed, self.printed("print", path, len(previewed), cwd=GOLDEN), name)
 
     def test_attribute_codes_and_raw_bytes_are_drawn_as_the_printer_draws_them(self):
         codes = self.file("notice.txt", b"Aviso <AN>negrito<DN> e <AS>sublinhado<DS>\n<AC>fonte B<DC> "
                           b"<AL>largo<DL> <AA>alto<DA> <AI>inverso<DI>\nCobran\xe7a n\xba 17\n\n")
-        self.assertSamePictures(self.preview("--codes", codes, "notice"), self.printed("text", codes), "notice")
+        notice = self.preview("--codes", codes, "notice")
+        self.assertSamePictures(notice, self.printed("text", codes, len(notice)), "notice")
         # Two cuts: the bytes after each one are a job of their own, drawn into OUT-2.png...
         job = self.file("job.bin", b"\x1b@primeiro\n\x1dV\x41\x03segundo\n\x1b\x45\x01negrito\n\x1dV\x00terceiro\n")
         previewed = self.preview("--raw", job, "job")
         self.assertEqual([os.path.basename(p) for p in previewed], ["job.png", "job-2.png", "job-3.png"])
-        self.assertSamePictures(previewed, self.printed("raw", job), "job")
+        self.assertSamePictures(previewed, self.printed("raw", job, len(previewed)), "job")
 
     def test_every_symbol_of_the_previews_decodes(self):
         for name in golden_receipts():
