@@ -33,11 +33,11 @@ ARGS = None
 GOLDEN = preview_test.GOLDEN
 # The live page's bound (LivePage::kShownJobs).
 SHOWN_JOBS = 50
-# Peak resident memory allowed to the printer through the bad input below, in MiB: the bounds
-# of one job (docs/decisions.md) with room for the program itself, and under the emulator for
-# its translation cache. Without the job bounds the 100 MB stream is held whole, text and
-# events, until the connection ends.
-MEMORY_BOUND_MB = 400
+# How much the printer's peak resident memory may grow through the bad input below, in MiB:
+# the bounds of one job (docs/decisions.md: 16 MiB of bytes kept, its events, its JSON) took
+# 150 to 160 MiB at the peak natively. With the bounds taken out, the 100 MB stream took 330
+# MiB more. Growth, not the whole, so that Wine's and the emulator's own memory do not count.
+MEMORY_GROWTH_BOUND_MB = 250
 
 
 def read(path):
@@ -243,6 +243,7 @@ class PrinterTest(cli_test.ToolCase):
     def test_bad_input_leaves_it_serving_in_bounded_memory(self):
         p = self.printer()
         self.assertEqual(status_reply(self.host), 0x12)
+        before = peak_memory_mb(self.host + ":9100")
         rng = random.Random(36)
         garbage = bytes(rng.getrandbits(8) for _ in range(1 << 20))
         # A QR Code store of 10,000 bytes announced, 100 sent, then the connection drops.
@@ -260,9 +261,9 @@ class PrinterTest(cli_test.ToolCase):
                 self.assertEqual(status_reply(self.host, timeout=900), 0x12)
                 self.assertIsNone(p.proc.poll(), "the printer ended")
         peak = peak_memory_mb(self.host + ":9100")
-        print("peak resident memory of the printer: %d MiB" % peak)
-        self.assertGreater(peak, 0)
-        self.assertLess(peak, MEMORY_BOUND_MB)
+        print("peak resident memory of the printer: %d MiB, %d MiB before the bad input" % (peak, before))
+        self.assertGreater(before, 0)
+        self.assertLess(peak - before, MEMORY_GROWTH_BOUND_MB)
         jobs = p.jobs(1000, timeout=0)
         notes = [read(stem + ".json").decode("utf-8") for _, _, stem in jobs]
         self.assertTrue(any("truncated" in n for n in notes))
