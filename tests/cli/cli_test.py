@@ -15,7 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+import threading
 import unittest
 import zipfile
 
@@ -32,30 +32,46 @@ def to_tool_path(path):
 
 
 class Printer:
-    """velpra-vprinter on ADDR:9100, writing its jobs into a folder of its own."""
+    """velpra-vprinter on ADDR:9100, writing its jobs into a folder of its own. With
+    `under_test`, the printer is `velpra printer` of the build under test instead (under Wine
+    for the Windows build), the same program."""
 
-    def __init__(self, host, folder, *flags):
+    def __init__(self, host, folder, *flags, under_test=False):
+        self.host = host
         self.out = os.path.join(folder, "printer-" + host)
         where = ["--listen", host + ":9100"] if host else []
-        self.proc = subprocess.Popen([ARGS.vprinter, *where, "--out", self.out, *flags],
+        if under_test:
+            program = ([ARGS.wine] if ARGS.wine else []) + [ARGS.cli, "printer"]
+            out = to_tool_path(self.out)
+        else:
+            program, out = [ARGS.vprinter], self.out
+        self.proc = subprocess.Popen([*program, *where, "--out", out, *flags],
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         line = self.proc.stdout.readline()
         if "listening on" not in line and "serial line" not in line:
             self.stop()
             raise RuntimeError("the virtual printer did not start: " + line)
+        # The printer says "job NNN: ..." once all three files of a job are written; a reader
+        # of its own keeps the pipe from filling up, too.
+        self.reported = 0
+        self.said = threading.Condition()
+        self.reader = threading.Thread(target=self._read_lines, daemon=True)
+        self.reader.start()
+
+    def _read_lines(self):
+        for line in self.proc.stdout:
+            if re.match(r"job \d+: ", line):
+                with self.said:
+                    self.reported += 1
+                    self.said.notify_all()
 
     def jobs(self, count, timeout=10):
-        """The first `count` jobs as (bytes, events), waiting for the files."""
-        # The printer writes a job's .bin, then its .json, then its .png: once the .png is
-        # there, the other two are complete.
-        deadline = time.time() + timeout
-        while True:
-            names = sorted(glob.glob(os.path.join(self.out, "job-*.json")))
-            done = [n for n in names if os.path.exists(n[:-5] + ".png")]
-            if len(done) >= count or time.time() > deadline:
-                break
-            time.sleep(0.05)
-        names = done
+        """The first `count` jobs (fewer when the time is up) as (bytes, events, stem), once
+        their files are written whole."""
+        with self.said:
+            self.said.wait_for(lambda: self.reported >= count, timeout)
+            done = self.reported
+        names = sorted(glob.glob(os.path.join(self.out, "job-*.json")))[:done]
         jobs = []
         for name in names:
             with open(name[:-5] + ".bin", "rb") as f:
@@ -71,6 +87,9 @@ class Printer:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        # Every line it wrote is counted before its jobs are read.
+        if hasattr(self, "reader"):
+            self.reader.join(10)
 
 
 class ToolCase(unittest.TestCase):

@@ -10,6 +10,7 @@ each (--setup-prefix makes it). The network case uses the virtual printer on 127
 Writes a GoogleTest-style summary to --results for the test counts of ./run.
 """
 import argparse
+import glob
 import os
 import re
 import select
@@ -408,7 +409,8 @@ class PortsTest(unittest.TestCase):
                 self.assertEqual(parse_table(out), [(self.host, "network printer, TCP port 9100", answer)], out)
                 self.assertTrue(data.startswith(b"\x10\x04\x02"), data.hex())
                 self.assertTrue(status_requests_only(data), data.hex())
-        self.assertFalse(os.path.exists(os.path.join(self.folder, "jobs")) and os.listdir(os.path.join(self.folder, "jobs")))
+        # Status requests make no print job (the folder holds the printer's live page only).
+        self.assertEqual(glob.glob(os.path.join(self.folder, "jobs", "job-*")), [])
         self.assertEqual(bytes(self.lines["COM5"].received), b"")
         rc, out, err = self.velpra("ports", "--tcp", "127.16.%d.250" % ARGS.net)
         self.assertEqual(rc, 4, out + err)

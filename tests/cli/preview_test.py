@@ -42,6 +42,29 @@ def read(path):
 SYMBOL_TAG = re.compile(r"<(ean13|code39|code93|codabar|i2of5|qrcode)>(.*?)<")
 
 
+def golden_receipts():
+    """The file names of the golden tag receipts."""
+    return sorted(n for n in os.listdir(GOLDEN) if n.endswith(".txt"))
+
+
+def assert_symbols_decode(case, name, pictures):
+    """Every symbol the golden receipt `name` writes is read back by zbarimg from `pictures`."""
+    with open(os.path.join(GOLDEN, name), "rb") as f:
+        symbols = SYMBOL_TAG.findall(f.read().decode("latin-1"))
+    found = []
+    for picture in pictures:
+        zbar = subprocess.run(["zbarimg", "--raw", "-q", picture], capture_output=True, text=True)
+        found += zbar.stdout.splitlines()
+    case.assertTrue(symbols)
+    for tag, content in symbols:
+        if tag == "ean13":  # the printer adds the check digit
+            case.assertTrue(any(f[:12] == content and len(f) == 13 for f in found), (content, found))
+        elif tag == "codabar":  # zbar gives the start and stop characters back
+            case.assertTrue(any(content.strip("ABCD") in f for f in found), (content, found))
+        else:
+            case.assertIn(content, found)
+
+
 class PreviewTest(cli_test.ToolCase):
     network = "127.18"
     folder_prefix = "velpra-preview-"
@@ -58,15 +81,18 @@ class PreviewTest(cli_test.ToolCase):
             pictures.append(os.path.join(self.folder, "%s-%d.png" % (name, len(pictures) + 1)))
         return pictures
 
-    def printed(self, command, path, cwd=None):
-        """The pictures the virtual printer draws when velpra COMMAND prints `path` to it."""
+    def printed(self, command, path, count, cwd=None):
+        """The pictures the virtual printer draws when velpra COMMAND prints `path` to it; it
+        is given time for `count` jobs before it is stopped (a busy machine may still be
+        drawing when the client has ended)."""
         p = cli_test.Printer(self.host, tempfile.mkdtemp(dir=self.folder))
         self.printers.append(p)
         rc, text, err = self.velpra(command, self.host, cli_test.to_tool_path(path), cwd=cwd)
         self.assertEqual(rc, 0, text + err)
+        p.jobs(count, timeout=60)
         p.stop()
         self.printers.remove(p)
-        return [name + ".png" for _, _, name in p.jobs(100, timeout=0)]
+        return [name + ".png" for _, _, name in p.jobs(count, timeout=0)]
 
     def assertSamePictures(self, previewed, printed, what):
         self.assertEqual(len(previewed), len(printed), what + ": a different number of jobs")
@@ -81,42 +107,30 @@ class PreviewTest(cli_test.ToolCase):
     # --- the same picture as the printer ----------------------------------------------
 
     def test_golden_tag_receipts_are_drawn_as_the_printer_draws_them(self):
-        names = sorted(n for n in os.listdir(GOLDEN) if n.endswith(".txt"))
+        names = golden_receipts()
         self.assertGreaterEqual(len(names), 5)
         for name in names:
             with self.subTest(receipt=name):
                 path = os.path.join(GOLDEN, name)
                 # The receipts name their images relative to the folder they run in.
                 previewed = self.preview("--tags", path, name[:-4], cwd=GOLDEN)
-                self.assertSamePictures(previewed, self.printed("print", path, cwd=GOLDEN), name)
+                self.assertSamePictures(previewed, self.printed("print", path, len(previewed), cwd=GOLDEN), name)
 
     def test_attribute_codes_and_raw_bytes_are_drawn_as_the_printer_draws_them(self):
         codes = self.file("notice.txt", b"Aviso <AN>negrito<DN> e <AS>sublinhado<DS>\n<AC>fonte B<DC> "
                           b"<AL>largo<DL> <AA>alto<DA> <AI>inverso<DI>\nCobran\xe7a n\xba 17\n\n")
-        self.assertSamePictures(self.preview("--codes", codes, "notice"), self.printed("text", codes), "notice")
+        notice = self.preview("--codes", codes, "notice")
+        self.assertSamePictures(notice, self.printed("text", codes, len(notice)), "notice")
         # Two cuts: the bytes after each one are a job of their own, drawn into OUT-2.png...
         job = self.file("job.bin", b"\x1b@primeiro\n\x1dV\x41\x03segundo\n\x1b\x45\x01negrito\n\x1dV\x00terceiro\n")
         previewed = self.preview("--raw", job, "job")
         self.assertEqual([os.path.basename(p) for p in previewed], ["job.png", "job-2.png", "job-3.png"])
-        self.assertSamePictures(previewed, self.printed("raw", job), "job")
+        self.assertSamePictures(previewed, self.printed("raw", job, len(previewed)), "job")
 
     def test_every_symbol_of_the_previews_decodes(self):
-        for name in sorted(n for n in os.listdir(GOLDEN) if n.endswith(".txt")):
-            with open(os.path.join(GOLDEN, name), "rb") as f:
-                symbols = SYMBOL_TAG.findall(f.read().decode("latin-1"))
+        for name in golden_receipts():
             with self.subTest(receipt=name):
-                found = []
-                for picture in self.preview("--tags", os.path.join(GOLDEN, name), name[:-4], cwd=GOLDEN):
-                    zbar = subprocess.run(["zbarimg", "--raw", "-q", picture], capture_output=True, text=True)
-                    found += zbar.stdout.splitlines()
-                self.assertTrue(symbols)
-                for tag, content in symbols:
-                    if tag == "ean13":  # the printer adds the check digit
-                        self.assertTrue(any(f[:12] == content and len(f) == 13 for f in found), (content, found))
-                    elif tag == "codabar":  # zbar gives the start and stop characters back
-                        self.assertTrue(any(content.strip("ABCD") in f for f in found), (content, found))
-                    else:
-                        self.assertIn(content, found)
+                assert_symbols_decode(self, name, self.preview("--tags", os.path.join(GOLDEN, name), name[:-4], cwd=GOLDEN))
         # No tag prints a PDF417; as a job's bytes it goes through the printer's own encoder.
         data = b"Guia 2026/0048123 valor 190,80"
         store = b"\x1d(k" + struct.pack("<H", len(data) + 3) + b"\x30\x50\x30" + data

@@ -25,6 +25,7 @@ import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import browser_page  # noqa: E402
 from unittest_results import run_cases  # noqa: E402
 
 ARGS = None
@@ -70,15 +71,8 @@ class Links(html.parser.HTMLParser):
 
 def chromium_dom(path):
     """The page as headless Chromium parsed it, on an empty profile of its own."""
-    profile = tempfile.mkdtemp(prefix="velpra-chromium-")
-    try:
-        r = subprocess.run([ARGS.chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                            "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                            "--disable-sync", "--user-data-dir=" + profile, "--dump-dom",
-                            "file://" + urllib.parse.quote(os.path.abspath(path))],
-                           capture_output=True, text=True, timeout=180)
-    finally:
-        shutil.rmtree(profile, ignore_errors=True)
+    r = browser_page.chromium(ARGS.chromium, "--dump-dom", "file://" + urllib.parse.quote(os.path.abspath(path)),
+                              timeout=180)
     if r.returncode != 0:
         raise RuntimeError("chromium failed: " + r.stderr[-2000:])
     return r.stdout

@@ -8,82 +8,24 @@ folder, since it is mailed or copied as that folder. Writes a GoogleTest-style s
 --results for the test counts of ./run.
 """
 import argparse
-import html.parser
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import browser_page  # noqa: E402
+from browser_page import Tree  # noqa: E402
 from unittest_results import run_cases  # noqa: E402
 
 ARGS = None
 JOB_TIMES = ["10:00:06", "11:20:01", "11:40:01"]
 
 
-class Element:
-    def __init__(self, tag, attrs, parent):
-        self.tag, self.attrs, self.parent = tag, dict(attrs), parent
-        self.children, self.text = [], ""
-
-    def classes(self):
-        return (self.attrs.get("class") or "").split()
-
-    def all(self, tag=None, cls=None):
-        for child in self.children:
-            if (tag is None or child.tag == tag) and (cls is None or cls in child.classes()):
-                yield child
-            yield from child.all(tag, cls)
-
-    def full_text(self):
-        return self.text + "".join(c.full_text() for c in self.children)
-
-
-class Tree(html.parser.HTMLParser):
-    """The page as elements, with the text each holds and the style sheets' text."""
-    VOID = {"meta", "img", "br", "link", "input", "hr", "source", "base", "area", "col", "embed", "wbr"}
-
-    def __init__(self, text):
-        super().__init__(convert_charrefs=True)
-        self.root = Element("#root", [], None)
-        self.at = self.root
-        self.styles = ""
-        self.feed(text)
-        self.close()
-
-    def handle_starttag(self, tag, attrs):
-        e = Element(tag, attrs, self.at)
-        self.at.children.append(e)
-        if tag not in self.VOID:
-            self.at = e
-
-    def handle_endtag(self, tag):
-        e = self.at
-        while e is not self.root and e.tag != tag:
-            e = e.parent
-        if e is not self.root:
-            self.at = e.parent
-
-    def handle_data(self, data):
-        self.at.text += data
-        if self.at.tag == "style":
-            self.styles += data
-
-
 def chromium(*args):
-    """Runs headless Chromium on its own empty profile; only the file given is opened."""
-    profile = tempfile.mkdtemp(prefix="velpra-chromium-")
-    try:
-        r = subprocess.run([ARGS.chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                            "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                            "--disable-sync", "--user-data-dir=" + profile, *args],
-                           capture_output=True, text=True, timeout=120)
-    finally:
-        shutil.rmtree(profile, ignore_errors=True)
-    return r
+    return browser_page.chromium(ARGS.chromium, *args)
 
 
 class DayReportInABrowser(unittest.TestCase):

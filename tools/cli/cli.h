@@ -47,6 +47,7 @@ int RunQrFile(const Invocation& inv);
 int RunPorts(const Invocation& inv);     // the ports present and what answers on each
 int RunReplay(const Invocation& inv);    // the jobs of a day log redrawn
 int RunPreview(const Invocation& inv);   // the receipt drawn into a PNG file, no printer
+int RunPrinter(const Invocation& inv);   // the virtual printer; args are its own options
 
 // Reads a whole file (at most 64 MiB); kInputFile with a message when it cannot be read.
 int ReadInput(const std::string& path, std::string& content);

@@ -13,7 +13,7 @@ namespace {
 
 struct Command {
     const char* name;
-    int positional;
+    int positional;  // -1: the command reads its own options, handed over unchanged
     int (*run)(const Invocation&);
     const char* usage;
     const char* help;
@@ -53,6 +53,10 @@ const Command kCommands[] = {
      "the default) or 384 (58 mm).\n"
      "Exit code: 0 drawn, 3 FILE unreadable, 6 the library refused the text (what it sent is\n"
      "still drawn) or nothing to draw, 7 OUT.png not writable.\n"},
+    {"printer", -1, RunPrinter, "velpra printer [--listen ADDR:PORT] [--out DIR] [--paper-end ...] [--control FILE]",
+     "The virtual printer: listens on TCP (127.0.0.1:9100 unless given), answers status requests,\n"
+     "draws every job into DIR (job-NNN.png, .json, .bin) and keeps DIR/index.html, the live page,\n"
+     "up to date. velpra printer --help lists every option.\n"},
     {"replay", 2, RunReplay, "velpra replay [--from HH:MM] [--to HH:MM] [--width 576|384] LOG OUTDIR",
      "Redraws the print jobs of a day log (tvlog_DD.txt, or the archive tvlog_DD.zip) into\n"
      "OUTDIR: for each job HH-MM-SS.png (the paper), .json (its events) and .bin (its bytes),\n"
@@ -66,9 +70,9 @@ const Command kCommands[] = {
 };
 
 void PrintUsage(std::FILE* to) {
-    std::fputs("velpra: try a receipt printer through the Velpra library, or redraw its logs.\n\nCommands:\n", to);
+    std::fputs("velpra: try a receipt printer through the Velpra library, stand in for one, or redraw its logs.\n\nCommands:\n", to);
     for (const Command& c : kCommands) std::fprintf(to, "  %s\n", c.usage);
-    std::fputs("\nEvery command takes --log FOLDER (switch the library's day log on, into FOLDER)\n"
+    std::fputs("\nEvery command but printer takes --log FOLDER (switch the library's day log on, into FOLDER)\n"
                "and --help. PORT is what IniciaPorta takes: COM1 (at --baud N, 9600 unless given),\n"
                "USB or an IPv4 address.\n",
                to);
@@ -100,6 +104,10 @@ int Main(int argc, char** argv) {
     }
     Invocation inv;
     inv.command = name;
+    if (command->positional < 0) {
+        inv.args.assign(argv + 2, argv + argc);
+        return command->run(inv);
+    }
     bool previewInputGiven = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];

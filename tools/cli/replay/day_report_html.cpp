@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "replay/day_report.h"
+#include "vprinter/page_style.h"
 
 namespace velpra::replay {
 namespace {
@@ -35,24 +36,10 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-bool AppendMarkup(std::string& out, char c) {
-    switch (c) {
-    case '&': out += "&amp;"; return true;
-    case '<': out += "&lt;"; return true;
-    case '>': out += "&gt;"; return true;
-    case '"': out += "&quot;"; return true;
-    case '\'': out += "&#39;"; return true;
-    default: return false;
-    }
-}
-
+using vprinter::page::AppendEscaped;
+using vprinter::page::kStyle;
 // The page's own words (already UTF-8), escaped.
-std::string Own(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (!AppendMarkup(out, c)) out += c;
-    return out;
-}
+using vprinter::page::Escape;
 
 // Text from the day file: whatever a client passed, in the Windows ANSI code page the library
 // logs unchanged. Control bytes, which a pass-through run is full of, are shown as \xHH.
@@ -61,7 +48,7 @@ std::string Logged(const std::string& text) {
     out.reserve(text.size() + text.size() / 8);
     for (const char ch : text) {
         const unsigned char b = static_cast<unsigned char>(ch);
-        if (AppendMarkup(out, ch)) continue;
+        if (AppendEscaped(out, ch)) continue;
         char32_t c = b;
         if (b >= 0x80 && b < 0xA0) c = kCp1252High[b - 0x80];
         if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7F || c == 0) {
@@ -110,7 +97,7 @@ std::string HexPreview(const std::vector<std::uint8_t>& bytes) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint8_t b = bytes[row + i];
             const char c = (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
-            if (!AppendMarkup(out, c)) out += c;
+            if (!AppendEscaped(out, c)) out += c;
         }
         out += '\n';
     }
@@ -121,38 +108,6 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-const char kStyle[] = R"(
-body { font-family: sans-serif; margin: 1.5em; color: #222; }
-h1 { font-size: 1.5em; margin-bottom: 0.2em; }
-h2 { font-size: 1.2em; margin-top: 1.5em; }
-p.origem { color: #555; margin-top: 0; }
-table.resumo { border-collapse: collapse; }
-table.resumo th { text-align: left; font-weight: normal; padding: 0.2em 1.5em 0.2em 0; }
-table.resumo td { font-weight: bold; padding: 0.2em 0; }
-table.trabalhos { border-collapse: collapse; width: 100%; }
-table.trabalhos th { text-align: left; background: #eee; padding: 0.4em; }
-table.trabalhos td { vertical-align: top; padding: 0.4em; border-top: 1px solid #ccc; }
-tr.avulsas td { background: #f6f6f6; }
-tr.falha td { background: #fde4e4; }
-tr.nao-pronta td { background: #fff3cd; }
-tr.falha.nao-pronta td { background: #fde4e4; }
-td.hora { white-space: nowrap; font-family: monospace; font-size: 1.1em; }
-td.recibo img { width: 144px; max-height: 360px; object-fit: cover; object-position: top; border: 1px solid #bbb; }
-.marca { display: inline-block; font-size: 0.75em; font-weight: bold; padding: 0.1em 0.4em; border-radius: 0.3em; color: #fff; }
-.marca.falha { background: #c0392b; }
-.marca.nao-pronta { background: #b7791f; }
-ol.chamadas { margin: 0; padding-left: 1.2em; }
-ol.chamadas li { margin-bottom: 0.3em; }
-li.falha > .nome { color: #c0392b; }
-ul.estado { margin: 0.1em 0 0 0; padding-left: 1.2em; font-size: 0.9em; }
-li.nao-pronta { color: #8a5a00; font-weight: bold; }
-code, pre { font-family: monospace; white-space: pre-wrap; word-break: break-all; }
-pre { margin: 0.3em 0; font-size: 0.85em; }
-span.ctl { color: #888; }
-span.hora-chamada { color: #666; font-family: monospace; }
-ul.notas { margin: 0.3em 0 0 0; padding-left: 1.2em; color: #555; font-size: 0.9em; }
-p.legenda { font-size: 0.9em; color: #444; }
-)";
 
 class Page {
 public:
@@ -260,16 +215,16 @@ private:
         const std::string time = Clock(row.seconds);
         out_ += "<tr class=\"" + classes + "\"";
         if (job)
-            out_ += " id=\"t-" + Own(job->name) + "\"";
+            out_ += " id=\"t-" + Escape(job->name) + "\"";
         else if (!id.empty())
-            out_ += " id=\"" + Own(id) + "\"";
+            out_ += " id=\"" + Escape(id) + "\"";
         out_ += " data-hora=\"" + time + "\">\n<td class=\"hora\">" + time;
         if (!job && row.lastSeconds != row.seconds) out_ += "<br>a " + Clock(row.lastSeconds);
         if (row.failed) out_ += "<br><span class=\"marca falha\">FALHA</span>";
         if (row.notReady) out_ += "<br><span class=\"marca nao-pronta\">NÃO PRONTA</span>";
         out_ += "</td>\n";
         if (job) {
-            const std::string name = Own(job->name);
+            const std::string name = Escape(job->name);
             out_ += "<td class=\"recibo\"><a href=\"" + name + ".png\"><img src=\"" + name +
                     ".png\" alt=\"recibo das " + time + "\" loading=\"lazy\"></a></td>\n";
             out_ += "<td class=\"bytes\"><a href=\"" + name + ".bin\">" + Plural(job->bytes, "byte", "bytes") +
@@ -346,7 +301,7 @@ private:
         else
             std::snprintf(text, sizeof text, "DLE EOT %d → ", e.request);
         out_ += std::string("<li class=\"resposta") + (reading.ready ? "" : " nao-pronta") + "\" data-pedido=\"" +
-                std::to_string(e.request) + "\">" + Own(text) + Own(reading.words);
+                std::to_string(e.request) + "\">" + Escape(text) + Escape(reading.words);
         if (!reading.ready) out_ += " <span class=\"marca nao-pronta\">NÃO PRONTA</span>";
         out_ += "</li>";
     }
@@ -418,7 +373,7 @@ void DayPages::openPage(int hour, int part) {
 void DayPages::closePage(const std::string& next) {
     if (page_ == nullptr) return;
     write("</tbody>\n</table>\n");
-    if (!next.empty()) write("<p><a href=\"" + Own(next) + "\">Próxima página</a></p>\n");
+    if (!next.empty()) write("<p><a href=\"" + Escape(next) + "\">Próxima página</a></p>\n");
     write("</body>\n</html>\n");
     if (std::fclose(page_) != 0 && error_.empty()) error_ = folder_ + "/" + pages_.back().file + ": could not be written";
     page_ = nullptr;
@@ -477,7 +432,7 @@ bool DayPages::finish(const DayReport& report, const DayPageHeader& header, std:
     } else {
         out += "<ul class=\"falhas\">\n";
         for (const FailureLink& f : failures_) {
-            out += "<li><a class=\"falha-link\" href=\"" + Own(f.href) + "\">" + Clock(f.seconds) + " " +
+            out += "<li><a class=\"falha-link\" href=\"" + Escape(f.href) + "\">" + Clock(f.seconds) + " " +
                    Logged(f.what) + "</a>";
             if (f.failed) out += " <span class=\"marca falha\">FALHA</span>";
             if (f.notReady) out += " <span class=\"marca nao-pronta\">NÃO PRONTA</span>";
@@ -496,7 +451,7 @@ bool DayPages::finish(const DayReport& report, const DayPageHeader& header, std:
     for (const PageLink& p : pages_) {
         char span[32];
         std::snprintf(span, sizeof span, "%02dh às %02dh", p.hour, (p.hour + 1) % 24);
-        out += "<li><a href=\"" + Own(p.file) + "\">" + span + (p.part > 1 ? " (parte " + std::to_string(p.part) + ")" : "") +
+        out += "<li><a href=\"" + Escape(p.file) + "\">" + span + (p.part > 1 ? " (parte " + std::to_string(p.part) + ")" : "") +
                "</a>: " + Plural(static_cast<std::size_t>(p.jobs), "trabalho", "trabalhos") + ", " +
                Plural(static_cast<std::size_t>(p.rows), "linha", "linhas");
         if (p.marked > 0) out += ", " + Plural(static_cast<std::size_t>(p.marked), "marcada", "marcadas");

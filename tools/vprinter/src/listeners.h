@@ -1,4 +1,6 @@
-// Internal: the TCP listener and the pseudo-terminal of a virtual printer.
+// Internal: the TCP listener and the pseudo-terminal of a virtual printer. The listener is
+// the same on every system (tcp_listener.cpp over the socket seam); the pseudo-terminal is
+// Linux only (serial_line_posix.cpp), and Windows has the null line of serial_line_win32.cpp.
 #pragma once
 
 #include <atomic>
@@ -6,25 +8,15 @@
 #include <string>
 #include <thread>
 
+#include "listen_socket.h"
 #include "printer_core.h"
 
 namespace vprinter {
 
-// A pipe whose read end becomes readable once stop() was called, to wake poll().
-class StopSignal {
-public:
-    StopSignal();
-    ~StopSignal();
-    StopSignal(const StopSignal&) = delete;
-    StopSignal& operator=(const StopSignal&) = delete;
-    void raise();
-    int fd() const { return fds_[0]; }
-    bool raised() const { return raised_; }
+using net::StopSignal;
 
-private:
-    int fds_[2] = {-1, -1};
-    std::atomic<bool> raised_{false};
-};
+// "127.0.0.1" as a number, or false: exactly four decimal parts of 0 to 255.
+bool ParseIPv4(const std::string& text, std::uint32_t& address);
 
 class TcpListener {
 public:
@@ -36,12 +28,12 @@ public:
 
 private:
     void loop();
-    void serve(int fd, const std::string& peer);
+    void serve(net::Socket socket, const std::string& peer);
 
     std::shared_ptr<VirtualPrinter::Core> core_;
     StopSignal stop_;
     std::thread thread_;
-    int listenFd_ = -1;
+    net::Socket listener_ = net::kNoSocket;
     int port_ = 0;
     std::string address_;
 };

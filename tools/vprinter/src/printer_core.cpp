@@ -1,5 +1,6 @@
 #include "printer_core.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -146,22 +147,34 @@ bool Session::receive(const std::uint8_t* data, std::size_t size) {
 void Session::collect() {
     for (;;) {
         const std::vector<Event>& events = decoder_.events();
-        std::size_t cut = events.size();
-        for (std::size_t i = 0; i < events.size(); ++i)
+        if (events.empty()) return;
+        const std::size_t window = std::min(events.size(), kMaxJobEvents);
+        std::size_t cut = window;
+        for (std::size_t i = 0; i < window; ++i)
             if (events[i].op == Op::Cut) {
                 cut = i;
                 break;
             }
-        if (cut == events.size()) return;
-        const std::uint64_t end = events[cut].offset + events[cut].length;
-        finish(decoder_.takeEvents(cut + 1), end, true);
+        if (cut < window) {
+            const std::uint64_t end = events[cut].offset + events[cut].length;
+            finish(decoder_.takeEvents(cut + 1), end, true);
+            continue;
+        }
+        const std::uint64_t end = events[window - 1].offset + events[window - 1].length;
+        const bool tooMany = window == kMaxJobEvents;
+        if (!tooMany && end - jobStart_ < kMaxJobBytes) return;
+        finish(decoder_.takeEvents(window), end, false,
+               "the job reached " +
+                   (tooMany ? std::to_string(kMaxJobEvents) + " commands" : std::to_string(kMaxJobBytes) + " bytes") +
+                   " without a cut: the printer ended it there, and what followed is the next job");
     }
 }
 
-void Session::finish(std::vector<Event> events, std::uint64_t end, bool cut) {
+void Session::finish(std::vector<Event> events, std::uint64_t end, bool cut, const std::string& note) {
     Job job;
     job.source = source_;
     job.endedByCut = cut;
+    if (!note.empty()) job.notes.push_back(note);
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(end - jobStart_, jobBytes_.size()));
     job.bytes.assign(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
     jobBytes_.erase(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));

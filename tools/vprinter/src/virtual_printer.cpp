@@ -79,6 +79,11 @@ PrinterStatus VirtualPrinter::status() const {
     return core_->status;
 }
 
+void VirtualPrinter::refreshControl() {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->refreshControl();
+}
+
 void VirtualPrinter::setFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(core_->mutex);
     core_->faults = faults;

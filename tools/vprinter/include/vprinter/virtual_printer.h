@@ -11,8 +11,8 @@
 // only. With PrinterOptions::outDir set, each job is also written as job-NNN.png,
 // job-NNN.json and job-NNN.bin there.
 //
-// Link the CMake target vprinter_core (defined for native builds only). Typical use in a
-// test:
+// Link the CMake target vprinter_core (built for every target: Winsock beneath the listener
+// on Windows, where there is no serial line). Typical use in a test:
 //
 //   vprinter::PrinterOptions options;
 //   options.outDir = tempDir;                      // optional
@@ -101,6 +101,9 @@ public:
 
     void setStatus(const PrinterStatus& status);
     PrinterStatus status() const;
+    // Reads the control file now, as a status request or a new connection would; a program
+    // that shows the state calls it to see a change with no client connected.
+    void refreshControl();
     void setFaults(const Faults& faults);
     Faults faults() const;
 

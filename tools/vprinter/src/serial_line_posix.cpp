@@ -74,7 +74,7 @@ void SerialLine::loop() {
             session->end();
             session.reset();
         }
-        pollfd fds[2] = {{master, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+        pollfd fds[2] = {{master, POLLIN, 0}, {static_cast<int>(stop_.handle()), POLLIN, 0}};
         const int ready = ::poll(fds, 2, 100);
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -109,7 +109,7 @@ void SerialLine::loop() {
         }
         if (fds[0].revents & POLLHUP) {
             // No client has the device open: the master reports a hang-up until one opens it.
-            pollfd wait{stop_.fd(), POLLIN, 0};
+            pollfd wait{static_cast<int>(stop_.handle()), POLLIN, 0};
             ::poll(&wait, 1, 20);
         }
     }
