@@ -52,17 +52,21 @@ def replay(log, out, limit_kb=None):
 
 
 class Links(html.parser.HTMLParser):
-    """The ids of a page's rows with their classes, and the links of its failure list."""
+    """The ids of a page's rows with their classes, the links of its failure list, and the
+    job files its rows name."""
 
     def __init__(self, text):
         super().__init__(convert_charrefs=True)
-        self.rows, self.failure_links, self.page_links = {}, [], []
+        self.rows, self.failure_links, self.page_links, self.files = {}, [], [], []
         self.feed(text)
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
         if tag == "tr" and a.get("id"):
             self.rows[a["id"]] = (a.get("class") or "").split()
+        for ref in (a.get("src"), a.get("href")):
+            if ref and ref.endswith((".png", ".bin", ".json")):
+                self.files.append(urllib.parse.unquote(ref))
         if tag == "a" and "falha-link" in (a.get("class") or "").split():
             self.failure_links.append(a["href"])
         if tag == "a" and (a.get("href") or "").startswith("hora-") and "#" not in a["href"]:
@@ -95,7 +99,12 @@ class BusyDay(unittest.TestCase):
         self.assertEqual(rc, 0, stderr[-2000:])
         jobs = self.receipts - self.refused
         self.assertIn("%d jobs written to %s" % (jobs, out), stdout)
-        self.assertEqual(len([n for n in os.listdir(out) if n.endswith(".png")]), jobs)
+        # One folder per hour of the day, each with its hour's jobs.
+        hours = sorted(n for n in os.listdir(out) if os.path.isdir(os.path.join(out, n)))
+        self.assertEqual(hours, ["%02d" % h for h in range(7, 7 + len(hours))])
+        pictures = [n for h in hours for n in os.listdir(os.path.join(out, h)) if n.endswith(".png")]
+        self.assertTrue(all(n.startswith(h + "-") for h in hours for n in os.listdir(os.path.join(out, h))))
+        self.assertEqual(len(pictures), jobs)
         with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
             index = f.read()
         self.assertIn('<td id="total-trabalhos">%d</td>' % jobs, index)
@@ -128,7 +137,13 @@ class BusyDay(unittest.TestCase):
             page, _, anchor = link.partition("#")
             targets.setdefault(page, []).append(anchor)
         for page, anchors in sorted(targets.items()):
-            rows = Links(chromium_dom(os.path.join(self.out, page))).rows
+            read = Links(chromium_dom(os.path.join(self.out, page)))
+            rows = read.rows
+            # The thumbnails and files of the page's rows are where it says.
+            self.assertTrue(read.files)
+            for ref in read.files:
+                with self.subTest(page=page, file=ref):
+                    self.assertTrue(os.path.isfile(os.path.join(self.out, ref)))
             for anchor in anchors:
                 with self.subTest(link=page + "#" + anchor):
                     self.assertIn(anchor, rows)

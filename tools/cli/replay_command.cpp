@@ -74,7 +74,9 @@ int Replay(const Invocation& inv) {
         inv.args[0], options, report, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); },
         &error, [&](const replay::ReplayedJob& job) {
             bar.end();
-            std::printf("%s  %s.png  %zu bytes, %d dots%s\n", Clock(job.first.seconds).c_str(), job.name.c_str(),
+            // Where it is inside the output folder, with the system's own separator.
+            const std::string file = (std::filesystem::path(job.folder) / (job.name + ".png")).string();
+            std::printf("%s  %s  %zu bytes, %d dots%s\n", Clock(job.first.seconds).c_str(), file.c_str(),
                         job.job.bytes.size(), job.job.paper.height, job.job.notes.empty() ? "" : ", see the notes");
         });
     bar.end();
