@@ -14,7 +14,7 @@ With --wine the Windows build's velpra.exe runs under Wine instead (its peak mem
 Wine process's, Wine's own part included). Wine cannot start at all in 1 GiB of address space,
 so that case is skipped there; the 32-bit build's own limit is its address space. Under the
 i386 emulator the emulator's translation cache counts as the process's memory, so the bound
-is not held there, and --megabytes makes the day smaller (see tests/replay/CMakeLists.txt).
+is not held there.
 
 Writes a GoogleTest-style summary to --results for the test counts of ./run.
 """
@@ -104,8 +104,7 @@ class BusyDay(unittest.TestCase):
         shutil.rmtree(ARGS.artifacts, ignore_errors=True)
         os.makedirs(ARGS.artifacts)
         cls.day = os.path.join(ARGS.artifacts, "tvlog_17.txt")
-        made = subprocess.run([sys.executable, os.path.join(HERE, "busy_day.py"), cls.day,
-                               "--megabytes", str(ARGS.megabytes)],
+        made = subprocess.run([sys.executable, os.path.join(HERE, "busy_day.py"), cls.day],
                               check=True, capture_output=True, text=True).stdout.split()
         cls.receipts, cls.refused = int(made[0]), int(made[4])
         cls.out = os.path.join(ARGS.artifacts, "relatorio")
@@ -251,7 +250,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     parser.add_argument("--wine", default="", help="cmake/wine-run.sh, to run the Windows build's velpra.exe")
-    parser.add_argument("--megabytes", type=float, default=21.0, help="the size of the busy day")
     parser.add_argument("--suite", choices=("busy", "hostile"), required=True)
     parser.add_argument("--chromium", default=shutil.which("chromium") or "")
     parser.add_argument("--artifacts", required=True, help="folder for the day, its replay and report")
