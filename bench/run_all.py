@@ -111,8 +111,11 @@ def i386_way():
     env = dict(os.environ)
     env.pop("VELPRA_I386_EMULATION", None)
     loader = "/usr/lib/wine/wine"
-    if os.path.exists(loader) and subprocess.run([loader, "--version"], capture_output=True).returncode == 0:
-        return env, "under 32-bit Wine"
+    try:
+        if subprocess.run([loader, "--version"], capture_output=True).returncode == 0:
+            return env, "under 32-bit Wine"
+    except OSError:  # not installed, or the kernel refuses 32-bit programs ("Exec format error")
+        pass
     check = subprocess.run([os.path.join(root, "cmake", "i386-emulation.sh"), "--check"], capture_output=True, text=True)
     if check.returncode != 0:
         why = (check.stdout + check.stderr).strip()
