@@ -79,11 +79,11 @@ if out:
         row("QR Code BMP of a 1,000-byte text", "%.2f ms" % ours, "qrencode command %.2f ms" % theirs,
             "%.2f x" % (ours / theirs), "below 1 x (no slower)", ours / theirs < 1)
 
-def timed(command, cwd=root):
+def timed(command, cwd=root, env=None):
     """Runs a command; returns (exit code, wall seconds, CPU seconds, peak resident MB, output)."""
     with tempfile.TemporaryFile() as out:
         start = time.monotonic()
-        p = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT)
+        p = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, env=env)
         _, status, usage = os.wait4(p.pid, 0)
         wall = time.monotonic() - start
         out.seek(0)
@@ -91,12 +91,56 @@ def timed(command, cwd=root):
                 out.read().decode("utf-8", "replace"))
 
 
+wine_run = os.path.join(root, "cmake", "wine-run.sh")
+
+
+def windows_tree(preset):
+    """The Windows build folder of a preset, with velpra_cli and replay_bench brought up to date;
+    None (and why) when that build was never configured."""
+    tree = os.path.join(os.path.dirname(build), preset)
+    if not os.path.exists(os.path.join(tree, "CMakeCache.txt")):
+        return None, "the %s build is not configured here (./run build makes it)" % preset
+    subprocess.run(["cmake", "--build", tree, "-j2", "--target", "velpra_cli", "replay_bench"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return tree, ""
+
+
+def i386_way():
+    """How the 32-bit Windows build runs here, as ./run test decides it: its environment for
+    wine-run.sh, or None and the reason it cannot run."""
+    env = dict(os.environ)
+    env.pop("VELPRA_I386_EMULATION", None)
+    loader = "/usr/lib/wine/wine"
+    try:
+        if subprocess.run([loader, "--version"], capture_output=True).returncode == 0:
+            return env, "under 32-bit Wine"
+    except OSError:  # not installed, or the kernel refuses 32-bit programs ("Exec format error")
+        pass
+    check = subprocess.run([os.path.join(root, "cmake", "i386-emulation.sh"), "--check"], capture_output=True, text=True)
+    if check.returncode != 0:
+        why = (check.stdout + check.stderr).strip()
+        return None, "32-bit programs do not start here and the i386 emulator cannot be used" + (": " + why if why else "")
+    env["VELPRA_I386_EMULATION"] = "1"
+    return env, "under 32-bit Wine through qemu-i386"
+
+
+def boot(tree, env):
+    """Boots the tree's Wine prefix and keeps its server up, so that neither is timed."""
+    subprocess.run(["sh", "-c", 'cd "$0" && "$1" --boot && "$1" --serve', tree, wine_run], env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 # The real `velpra replay` (every job's files and the day report written) of a day of ordinary
-# receipts, call-heavy as a till's day is (tests/replay/busy_day.py, 20 MB), against the goal
-# of 3 s; its peak memory beside it. CPU time too: on a shared machine the wall clock also
-# counts the time other processes held the cores.
+# receipts, call-heavy as a till's day is (tests/replay/busy_day.py, 20 MB), natively and by the
+# 64-bit velpra.exe under Wine, one right after the other, against the goal of 3 s; peak memory
+# beside each. CPU time too: on a shared machine the wall clock also counts the time other
+# processes held the cores. Under Wine the CPU time is the program's; its Wine server's is
+# not in it.
 print("[bench] replay_busy_day", file=sys.stderr)
 subprocess.run(["cmake", "--build", build, "-j2", "--target", "velpra_cli"], check=True, stdout=subprocess.DEVNULL)
+tree64, why64 = windows_tree("windows64")
+if tree64:
+    boot(tree64, None)
 busy = os.path.join(logs, "replay-busy")
 shutil.rmtree(busy, ignore_errors=True)
 os.makedirs(busy)
@@ -114,12 +158,9 @@ else:
     row("velpra replay, 20 MB day of receipts (files and report)", "%.2f s, CPU %.2f s, peak %.0f MB" % (wall, cpu, peak),
         "goal 3 s", "%.2f x" % (wall / 3), "at most 3 s and 200 MB", wall <= 3 and peak <= 200)
 shutil.rmtree(os.path.join(busy, "linux"), ignore_errors=True)
-# The same replay by the 64-bit velpra.exe under Wine, where it has been built.
-tree = os.path.join(os.path.dirname(build), "windows64")
-exe = os.path.join(tree, "velpra.exe")
-if os.path.exists(exe):
-    rc, wall, cpu, peak, out = timed(["sh", "-c", 'cd "$0" && exec "$1" "$2" replay "$3" "$4"', tree,
-                                      os.path.join(root, "cmake", "wine-run.sh"), exe, "Z:" + day,
+if tree64:
+    rc, wall, cpu, peak, out = timed(["sh", "-c", 'cd "$0" && exec "$1" "$2" replay "$3" "$4"', tree64, wine_run,
+                                      os.path.join(tree64, "velpra.exe"), "Z:" + day,
                                       "Z:" + os.path.join(busy, "windows64")])
     with open(os.path.join(logs, "replay_busy_day_windows64.txt"), "w") as f:
         f.write(out)
@@ -130,6 +171,8 @@ if os.path.exists(exe):
             wall <= 3 and peak <= 200)
     else:
         rows.append(("velpra.exe replay (64-bit, Wine)", "failed (exit %d)" % rc, "", "", "", "see " + logs))
+else:
+    rows.append(("velpra.exe replay (64-bit, Wine)", "not run: " + why64, "", "", "", "-"))
 shutil.rmtree(busy, ignore_errors=True)
 
 # The log replay of image-heavy receipts (a logo, a bar code, a QR Code each; no files
@@ -144,20 +187,33 @@ if out:
                      "reading alone %.2f s" % read, "%.1f x" % (whole / read), "none set for the ratio", "-"))
     if rate is not None:
         row("replay parsing and decoding", "%.1f MB/s" % rate, "none in the run", "-", "50 MB/s (absolute)", rate >= 50)
-# The same benchmark built for Windows, under Wine, right after the native one; each Windows
-# build whose replay_bench.exe has been built takes part (./run build). Wine's start is outside the timed part.
+# The same benchmark built for Windows, under Wine, right after the native one; Wine's start is
+# outside the timed part. The 32-bit build runs as ./run test runs it: under 32-bit Wine where
+# the machine starts 32-bit programs, else through qemu-i386 (computation 12 to 18 times
+# slower there, so its ratio says more about the emulator than about the code).
 native_rate = find(r"whole replay:\s+[\d.]+ s\s+([\d.]+) MB/s", out)
 for preset, bits in (("windows64", 64), ("windows", 32)):
-    tree = os.path.join(os.path.dirname(build), preset)
-    exe = os.path.join(tree, "tools", "cli", "replay_bench.exe")
-    if not os.path.exists(exe):
+    if bits == 64:
+        tree, why, env, how = tree64, why64, None, "under Wine"
+    else:
+        env, how = i386_way()
+        tree, why = windows_tree(preset) if env is not None else (None, how)
+    if not tree:
+        rows.append(("day log replay, %d-bit velpra.exe" % bits, "skipped: " + why, "", "", "", "-"))
         continue
+    boot(tree, env)
     # From inside the build tree, whose own Wine prefix wine-run.sh takes.
-    win = run("replay_windows%d" % bits, ["sh", "-c", 'cd "$0" && exec "$1" "$2" 20', tree,
-                                          os.path.join(root, "cmake", "wine-run.sh"), exe])
+    print("[bench] replay_windows%d" % bits, file=sys.stderr)
+    code, _, _, _, win = timed(["sh", "-c", 'cd "$0" && exec "$1" "$2" 20', tree, wine_run,
+                                os.path.join(tree, "tools", "cli", "replay_bench.exe")], env=env)
+    with open(os.path.join(logs, "replay_windows%d.txt" % bits), "w") as f:
+        f.write(win)
     rate = find(r"whole replay:\s+[\d.]+ s\s+([\d.]+) MB/s", win)
-    if rate and native_rate:
-        rows.append(("day log replay, %d-bit velpra.exe under Wine" % bits, "%.1f MB/s" % rate,
+    if code != 0:
+        rows.append(("day log replay, %d-bit velpra.exe %s" % (bits, how), "failed (exit %d)" % code, "", "", "",
+                     "see " + logs))
+    elif rate and native_rate:
+        rows.append(("day log replay, %d-bit velpra.exe %s" % (bits, how), "%.1f MB/s" % rate,
                      "Linux build %.1f MB/s" % native_rate, "%.2f x" % (rate / native_rate),
                      "none set (Wine and the emulator weigh in)", "-"))
 

@@ -26,6 +26,12 @@ from unittest_results import run_cases  # noqa: E402
 ARGS = None
 
 
+def files_below(folder):
+    """The files inside a folder and its subfolders, as sorted paths relative to it with /."""
+    return sorted(os.path.relpath(os.path.join(d, n), folder).replace(os.sep, "/")
+                  for d, _, names in os.walk(folder) for n in names)
+
+
 def to_tool_path(path):
     """A path as the tool under test sees it: under Wine, Linux paths live on drive Z:."""
     return "Z:" + path.replace("/", "\\") if ARGS.wine else path
@@ -290,7 +296,8 @@ class CliTest(ToolCase):
                 rc, out, err = self.velpra("replay", to_tool_path(log), to_tool_path(out_dir))
                 self.assertEqual(rc, 0, out + err)
                 self.assertIn("3 jobs written", out)
-                replayed = sorted(glob.glob(os.path.join(out_dir, "*.bin")))
+                # Each job's files in the folder of its hour.
+                replayed = sorted(glob.glob(os.path.join(out_dir, "[0-2][0-9]", "*.bin")))
                 self.assertEqual(len(replayed), 3)
                 answered = 0
                 for (data, events, stem), path in zip(printed, replayed):
@@ -322,8 +329,8 @@ class CliTest(ToolCase):
         linux_dir = out_dir + "-linux"
         r = subprocess.run([ARGS.native_cli, "replay", log, linux_dir], capture_output=True, text=True, timeout=60)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        names = sorted(os.listdir(linux_dir))
-        self.assertEqual(sorted(os.listdir(out_dir)), names)
+        names = files_below(linux_dir)
+        self.assertEqual(files_below(out_dir), names)
         self.assertEqual({os.path.splitext(n)[1] for n in names}, {".bin", ".json", ".png", ".html"})
         for name in names:
             with open(os.path.join(out_dir, name), "rb") as a, open(os.path.join(linux_dir, name), "rb") as b:
@@ -346,9 +353,9 @@ class CliTest(ToolCase):
             out_dir = os.path.join(self.folder, case.replace(" ", "-"))
             rc, out, err = self.velpra("replay", to_tool_path(path), to_tool_path(out_dir), env=env)
             self.assertEqual(rc, 0, out + err)
-            with open(os.path.join(out_dir, "10-00-01.json")) as f:
+            with open(os.path.join(out_dir, "10", "10-00-01.json")) as f:
                 drawn[case] = json.load(f)["notes"]
-            with open(os.path.join(out_dir, "10-00-01.png"), "rb") as f:
+            with open(os.path.join(out_dir, "10", "10-00-01.png"), "rb") as f:
                 drawn[case] = (drawn[case], f.read())
         self.assertEqual(drawn["built in"][0], [])
         self.assertEqual(drawn["installed"], drawn["built in"])
@@ -373,9 +380,11 @@ class CliTest(ToolCase):
         self.assertEqual(rc, 8, out + err)
         self.assertIn("line 5: not a line of the log", err)
         self.assertIn("line 7: damaged dump row (offset 16 where 0 was due)", err)
-        self.assertEqual(sorted(os.listdir(out_dir)), ["10-00-01.bin", "10-00-01.json", "10-00-01.png",
-                                                      "10-00-03.bin", "10-00-03.json", "10-00-03.png",
-                                                      "index.html"])
+        self.assertEqual(files_below(out_dir), ["10/10-00-01.bin", "10/10-00-01.json", "10/10-00-01.png",
+                                                "10/10-00-03.bin", "10/10-00-03.json", "10/10-00-03.png",
+                                                "index.html"])
+        # Each job's line names its picture inside the output folder, as the system writes paths.
+        self.assertIn("10:00:01  " + ("10\\10-00-01.png" if ARGS.wine else "10/10-00-01.png") + "  ", out)
         self.assertIn("day report: " + to_tool_path(os.path.join(out_dir, "index.html")), out)
         # On a terminal a progress bar runs up to 100 %; on a pipe (above) there is none. The
         # bar is checked natively only: under Wine, whether a terminal counts as a console is

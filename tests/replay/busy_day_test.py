@@ -10,6 +10,12 @@ link of the summary leads to a row marked failed or not ready, and no page passe
 A ZIP entry that inflates past 1 GiB and a day file larger than 1 GiB end with exit 9 and a
 message that says so, with memory still bounded. Both are made here, never stored.
 
+With --wine the Windows build's velpra.exe runs under Wine instead (its peak memory is the
+Wine process's, Wine's own part included). Wine cannot start at all in 1 GiB of address space,
+so that case is skipped there; the 32-bit build's own limit is its address space. Under the
+i386 emulator the emulator's translation cache counts as the process's memory, so the bound
+is not held there.
+
 Writes a GoogleTest-style summary to --results for the test counts of ./run.
 """
 import argparse
@@ -36,9 +42,19 @@ PAGE_BOUND = 1000 * 1000
 TOO_LARGE = 9  # velpra's exit code for a day past 1 GiB of text
 
 
+def to_tool_path(path):
+    """A path as the tool under test sees it: under Wine, Linux paths live on drive Z:."""
+    return "Z:" + path.replace("/", "\\") if ARGS.wine else path
+
+
+def emulated():
+    """Whether the 32-bit Windows build runs through the i386 emulator (cmake/wine-run.sh)."""
+    return bool(ARGS.wine) and bool(os.environ.get("VELPRA_I386_EMULATION"))
+
+
 def replay(log, out, limit_kb=None):
     """Runs `velpra replay LOG OUT`; returns (exit code, stdout, stderr, peak resident bytes)."""
-    command = [ARGS.cli, "replay", log, out]
+    command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.cli, "replay", to_tool_path(log), to_tool_path(out)]
     if limit_kb is not None:
         command = ["sh", "-c", 'ulimit -v %d && exec "$@"' % limit_kb, "sh", *command]
     with tempfile.TemporaryFile() as so, tempfile.TemporaryFile() as se:
@@ -52,17 +68,21 @@ def replay(log, out, limit_kb=None):
 
 
 class Links(html.parser.HTMLParser):
-    """The ids of a page's rows with their classes, and the links of its failure list."""
+    """The ids of a page's rows with their classes, the links of its failure list, and the
+    job files its rows name."""
 
     def __init__(self, text):
         super().__init__(convert_charrefs=True)
-        self.rows, self.failure_links, self.page_links = {}, [], []
+        self.rows, self.failure_links, self.page_links, self.files = {}, [], [], []
         self.feed(text)
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
         if tag == "tr" and a.get("id"):
             self.rows[a["id"]] = (a.get("class") or "").split()
+        for ref in (a.get("src"), a.get("href")):
+            if ref and ref.endswith((".png", ".bin", ".json")):
+                self.files.append(urllib.parse.unquote(ref))
         if tag == "a" and "falha-link" in (a.get("class") or "").split():
             self.failure_links.append(a["href"])
         if tag == "a" and (a.get("href") or "").startswith("hora-") and "#" not in a["href"]:
@@ -94,8 +114,13 @@ class BusyDay(unittest.TestCase):
         rc, stdout, stderr, peak = result
         self.assertEqual(rc, 0, stderr[-2000:])
         jobs = self.receipts - self.refused
-        self.assertIn("%d jobs written to %s" % (jobs, out), stdout)
-        self.assertEqual(len([n for n in os.listdir(out) if n.endswith(".png")]), jobs)
+        self.assertIn("%d jobs written to %s" % (jobs, to_tool_path(out)), stdout)
+        # One folder per hour of the day, each with its hour's jobs.
+        hours = sorted(n for n in os.listdir(out) if os.path.isdir(os.path.join(out, n)))
+        self.assertEqual(hours, ["%02d" % h for h in range(7, 7 + len(hours))])
+        pictures = [n for h in hours for n in os.listdir(os.path.join(out, h)) if n.endswith(".png")]
+        self.assertTrue(all(n.startswith(h + "-") for h in hours for n in os.listdir(os.path.join(out, h))))
+        self.assertEqual(len(pictures), jobs)
         with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
             index = f.read()
         self.assertIn('<td id="total-trabalhos">%d</td>' % jobs, index)
@@ -105,9 +130,12 @@ class BusyDay(unittest.TestCase):
     def test_the_day_replays_whole_in_bounded_memory(self):
         peak = self.assert_complete(self.result, self.out)
         print("busy day: %.1f MB of day file, peak resident %.1f MB" % (os.path.getsize(self.day) / 1e6, peak / MB))
-        self.assertLessEqual(peak, MEMORY_BOUND)
+        if not emulated():
+            self.assertLessEqual(peak, MEMORY_BOUND)
 
     def test_the_day_replays_whole_in_one_gib_of_address_space(self):
+        if ARGS.wine:
+            self.skipTest("Wine itself does not start in 1 GiB of address space (its virtual_init fails)")
         out = os.path.join(ARGS.artifacts, "relatorio-1gib")
         self.assert_complete(replay(self.day, out, limit_kb=1024 * 1024), out)
         shutil.rmtree(out, ignore_errors=True)
@@ -115,7 +143,9 @@ class BusyDay(unittest.TestCase):
     def test_the_report_in_a_browser_leads_from_each_failure_to_its_row(self):
         index = os.path.join(self.out, "index.html")
         pages = [n for n in os.listdir(self.out) if n.endswith(".html")]
-        self.assertGreater(len(pages), 12)  # the day is split, an hour at least per page
+        hours = [n for n in os.listdir(self.out) if os.path.isdir(os.path.join(self.out, n))]
+        self.assertGreater(len(hours), 1)
+        self.assertGreaterEqual(len(pages), len(hours) + 1)  # the day is split, a page at least per hour
         for name in pages:
             with self.subTest(page=name):
                 self.assertLessEqual(os.path.getsize(os.path.join(self.out, name)), PAGE_BOUND)
@@ -128,7 +158,13 @@ class BusyDay(unittest.TestCase):
             page, _, anchor = link.partition("#")
             targets.setdefault(page, []).append(anchor)
         for page, anchors in sorted(targets.items()):
-            rows = Links(chromium_dom(os.path.join(self.out, page))).rows
+            read = Links(chromium_dom(os.path.join(self.out, page)))
+            rows = read.rows
+            # The thumbnails and files of the page's rows are where it says.
+            self.assertTrue(read.files)
+            for ref in read.files:
+                with self.subTest(page=page, file=ref):
+                    self.assertTrue(os.path.isfile(os.path.join(self.out, ref)))
             for anchor in anchors:
                 with self.subTest(link=page + "#" + anchor):
                     self.assertIn(anchor, rows)
@@ -183,7 +219,8 @@ class HostileInput(unittest.TestCase):
         self.assertEqual(rc, TOO_LARGE, out + err)
         self.assertIn(words, err)
         self.assertIn("1024 MiB", err)
-        self.assertLessEqual(peak, MEMORY_BOUND)
+        if not emulated():
+            self.assertLessEqual(peak, MEMORY_BOUND)
         return out, err
 
     def test_an_archive_whose_entry_says_it_inflates_past_the_bound(self):
@@ -195,7 +232,8 @@ class HostileInput(unittest.TestCase):
         # Either the archive reader holds the entry to its claimed size, or the replay stops
         # at the bound: never more than the bound is read, in bounded memory.
         self.assertIn(rc, (0, 3, 8, TOO_LARGE), out + err)
-        self.assertLessEqual(peak, MEMORY_BOUND)
+        if not emulated():
+            self.assertLessEqual(peak, MEMORY_BOUND)
         if rc == TOO_LARGE:
             self.assertIn("its day file inflates to more than", err)
 
@@ -211,6 +249,7 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
+    parser.add_argument("--wine", default="", help="cmake/wine-run.sh, to run the Windows build's velpra.exe")
     parser.add_argument("--suite", choices=("busy", "hostile"), required=True)
     parser.add_argument("--chromium", default=shutil.which("chromium") or "")
     parser.add_argument("--artifacts", required=True, help="folder for the day, its replay and report")

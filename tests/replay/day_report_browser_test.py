@@ -74,7 +74,8 @@ class DayReportInABrowser(unittest.TestCase):
         jobs = [row for row in rows if "trabalho" in row.classes()]
         self.assertEqual([row.attrs.get("data-hora") for row in jobs], JOB_TIMES)
         for row in jobs:
-            name = row.attrs["data-hora"].replace(":", "-")
+            # The files of a job are in the folder of its hour.
+            name = row.attrs["data-hora"][:2] + "/" + row.attrs["data-hora"].replace(":", "-")
             self.assertEqual([img.attrs["src"] for img in row.all("img")], [name + ".png"])
             self.assertIn(name + ".bin", [a.attrs.get("href") for a in row.all("a")])
         self.assertNotIn("falha", jobs[0].classes())

@@ -7,6 +7,8 @@ namespace velpra::cli {
 
 // Whether the standard error is a terminal (or console), where a progress bar can be redrawn.
 bool ErrorsGoToTerminal();
+// Whether the standard output is a terminal (or console), where lines should show as made.
+bool OutputGoesToTerminal();
 
 // Whether this process may create files in the existing folder `path`.
 bool FolderWritable(const std::string& path);

@@ -6,6 +6,7 @@
 namespace velpra::cli {
 
 bool ErrorsGoToTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
+bool OutputGoesToTerminal() { return ::_isatty(::_fileno(stdout)) != 0; }
 
 // _access sees the read-only attribute only, not access lists: a folder those forbid shows up
 // when the first job file cannot be created, which the replay reports.

@@ -66,6 +66,12 @@ int Replay(const Invocation& inv) {
         std::fprintf(stderr, "velpra replay: %s: not a folder that can be written\n", options.outDir.c_str());
         return kOutputFile;
     }
+    // A busy day prints thousands of job lines. MinGW's printf hands the stream one character
+    // at a time, and with the C runtime's own setting for a redirected standard output each
+    // character became a write call of its own under Wine (10,213 for 215 jobs). The lines
+    // are buffered, and written one by one only where someone watches them come.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    const bool lineByLine = OutputGoesToTerminal();
     // Each job is printed as a line here and let go: nothing of a written job is kept.
     replay::ReplayReport report;
     std::string error;
@@ -74,8 +80,11 @@ int Replay(const Invocation& inv) {
         inv.args[0], options, report, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); },
         &error, [&](const replay::ReplayedJob& job) {
             bar.end();
-            std::printf("%s  %s.png  %zu bytes, %d dots%s\n", Clock(job.first.seconds).c_str(), job.name.c_str(),
+            // Where it is inside the output folder, with the system's own separator.
+            const std::string file = (std::filesystem::path(job.folder) / (job.name + ".png")).string();
+            std::printf("%s  %s  %zu bytes, %d dots%s\n", Clock(job.first.seconds).c_str(), file.c_str(),
                         job.job.bytes.size(), job.job.paper.height, job.job.notes.empty() ? "" : ", see the notes");
+            if (lineByLine) std::fflush(stdout);
         });
     bar.end();
     if (!read) {

@@ -246,6 +246,7 @@ void DayReport::onReply(int reply) {
 void DayReport::addJob(const ReplayedJob& job) {
     JobEntry entry;
     entry.name = job.name;
+    entry.folder = job.folder;
     entry.seconds = job.first.seconds;
     entry.firstLine = job.first.line;
     entry.lastLine = std::max(job.last.line, job.first.line);

@@ -49,6 +49,7 @@ bool CallFailed(const std::string& name, bool hasResult, const std::string& resu
 // What the page shows of a written job.
 struct JobEntry {
     std::string name;  // the base name of its files
+    std::string folder;  // their folder, inside the report's own
     int seconds = 0;
     std::uint64_t firstLine = 0, lastLine = 0;  // its first and last LLO lines
     std::size_t bytes = 0;

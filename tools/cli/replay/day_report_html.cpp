@@ -224,7 +224,7 @@ private:
         if (row.notReady) out_ += "<br><span class=\"marca nao-pronta\">NÃO PRONTA</span>";
         out_ += "</td>\n";
         if (job) {
-            const std::string name = Escape(job->name);
+            const std::string name = Escape(job->folder + "/" + job->name);
             out_ += "<td class=\"recibo\"><a href=\"" + name + ".png\"><img src=\"" + name +
                     ".png\" alt=\"recibo das " + time + "\" loading=\"lazy\"></a></td>\n";
             out_ += "<td class=\"bytes\"><a href=\"" + name + ".bin\">" + Plural(job->bytes, "byte", "bytes") +

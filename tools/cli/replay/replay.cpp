@@ -1,8 +1,11 @@
 #include "replay/replay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace velpra::replay {
 namespace {
@@ -30,6 +33,12 @@ std::string ClockName(int seconds) {
 }
 
 }  // namespace
+
+std::string HourFolder(int seconds) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", seconds / 3600 % 24);
+    return text;
+}
 
 Replayer::Replayer(ReplayOptions options)
     : options_(std::move(options)), decoder_(std::make_unique<vprinter::Decoder>()) {}
@@ -168,7 +177,10 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
     std::vector<std::uint8_t> spare;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        spare.swap(spare_);
+        if (!spares_.empty()) {
+            spare.swap(spares_.back());
+            spares_.pop_back();
+        }
     }
     render.spare = &spare;
     vprinter::RenderResult result = vprinter::Render(job.job.events, model_, render);
@@ -176,12 +188,16 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
     job.job.paper = std::move(result.paper);
     job.job.notes.insert(job.job.notes.end(), result.notes.begin(), result.notes.end());
     if (beforeWindow) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        spare_ = std::move(job.job.paper.dots);
         ++report_.jobsOutside;
+        keepSpare(std::move(job.job.paper.dots));
         return;
     }
     writeJob(job);
+}
+
+void Replayer::keepSpare(std::vector<std::uint8_t> paper) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spares_.size() < kJobsInFlight) spares_.push_back(std::move(paper));
 }
 
 void Replayer::writeJob(ReplayedJob& job) {
@@ -189,32 +205,45 @@ void Replayer::writeJob(ReplayedJob& job) {
     const std::string stem = ClockName(job.first.seconds);
     job.name = stem;
     for (int n = 2; !usedNames_.insert(job.name).second; ++n) job.name = stem + "_" + std::to_string(n);
+    job.folder = HourFolder(job.first.seconds);
+    if (!options_.outDir.empty() && job.folder != madeFolder_) {
+        // A folder that cannot be made shows in the job's files that cannot be written.
+        std::error_code ec;
+        std::filesystem::create_directory(options_.outDir + "/" + job.folder, ec);
+        madeFolder_ = job.folder;
+    }
     if (options_.outDir.empty() || options_.keepJobs) {
         if (!options_.outDir.empty()) writeFiles(job);
         if (jobWritten_) jobWritten_(job);
         if (options_.keepJobs)
             report_.jobs.push_back(std::move(job));
         else
-            spare_ = std::move(job.job.paper.dots);
+            keepSpare(std::move(job.job.paper.dots));
         return;
     }
-    // Its files are written on the second core while the next job is read and drawn; the
-    // observer learns of it now, in the order of the log. At most kJobsInFlight jobs wait, so
-    // memory stays bounded when the disk is slower than the drawing.
+    // The observer learns of the job now, in the order of the log, while its files are
+    // written on another thread. At most kJobsInFlight jobs wait.
     if (jobWritten_) jobWritten_(job);
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!writer_.joinable()) writer_ = std::thread([this] { writeLoop(); });
-    changed_.wait(lock, [this] { return queue_.size() < kJobsInFlight; });
+    if (writers_.empty())
+        for (std::size_t i = 0; i < kWriters; ++i) writers_.emplace_back([this] { writeLoop(); });
+    changed_.wait(lock, [this] { return inFlight_ < kJobsInFlight; });
     queue_.push_back(std::move(job));
+    ++inFlight_;
     changed_.notify_all();
 }
 
 void Replayer::writeFiles(ReplayedJob& job) {
     const Clock::time_point start = Clock::now();
     std::string error;
-    const bool written = vprinter::WriteJobFiles(job.job, options_.outDir + "/" + job.name, &error);
+    bool written = false;
+    try {
+        written = vprinter::WriteJobFiles(job.job, options_.outDir + "/" + job.folder + "/" + job.name, &error);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory while writing its files";
+    }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!written) report_.writeErrors.push_back("job " + job.name + ": " + error);
+    if (!written) failed_.emplace_back(job.job.number, "job " + job.name + ": " + error);
     report_.times.write += Since(start);
 }
 
@@ -226,17 +255,13 @@ void Replayer::writeLoop() {
             changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
             if (queue_.empty()) return;
             job = std::move(queue_.front());
+            queue_.pop_front();
         }
-        try {
-            writeFiles(job);
-        } catch (const std::bad_alloc&) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            report_.writeErrors.push_back("job " + job.name + ": out of memory while writing its files");
-        }
+        writeFiles(job);
+        keepSpare(std::move(job.job.paper.dots));
+        // The job counts as in flight until written: inFlight_ is what is held in memory.
         std::lock_guard<std::mutex> lock(mutex_);
-        // The job leaves the queue only once written: the queue's length is what is in memory.
-        queue_.pop_front();
-        if (job.job.paper.dots.capacity() > spare_.capacity()) spare_ = std::move(job.job.paper.dots);
+        --inFlight_;
         changed_.notify_all();
     }
 }
@@ -247,8 +272,12 @@ void Replayer::waitForFiles() {
         stopping_ = true;
         changed_.notify_all();
     }
-    if (writer_.joinable()) writer_.join();
+    for (std::thread& writer : writers_) writer.join();
+    writers_.clear();
     stopping_ = false;
+    std::sort(failed_.begin(), failed_.end());
+    for (auto& failed : failed_) report_.writeErrors.push_back(std::move(failed.second));
+    failed_.clear();
 }
 
 void Replayer::finish() {

@@ -47,8 +47,15 @@ struct ReplayedJob {
     LogPlace first;           // the LLO line of the job's first printed byte (status requests before it are not)
     LogPlace last;            // the LLO line of its last byte
     std::string name;         // file base name: "10-32-05", "10-32-05_2" for the second that second (sorts after the first)
+    std::string folder;       // its hour's folder inside the output folder: "10" (HourFolder)
     std::string connection;   // "line 12: Trying Connect ETHERNET"
 };
+
+// The folder inside the output folder that holds the files of the jobs of one hour: "10" for
+// those whose first printed byte went out from 10:00:00 to 10:59:59. A busy day has some
+// thousands of files an hour; in one folder they would be hard to browse, and every file
+// created under Wine scans its whole folder (names there are looked up ignoring case).
+std::string HourFolder(int seconds);
 
 // Time spent in each stage, in seconds. Parsing is what the reader costs besides the rest.
 struct ReplayTimes {
@@ -114,18 +121,35 @@ private:
     bool bytesLost_ = false;
     std::uint64_t jobStart_ = 0;
     std::set<std::string> usedNames_;
+    std::string madeFolder_;  // the hour folder made last
     std::function<void(const ReplayedJob&)> jobWritten_;
     void writeFiles(ReplayedJob& job);
     void writeLoop();
+    void keepSpare(std::vector<std::uint8_t> paper);
 
-    // Jobs drawn and waiting for their files, the one being written included.
-    static constexpr std::size_t kJobsInFlight = 2;
-    std::vector<std::uint8_t> spare_;  // a written job's paper, for the next to draw on
-    // The writer thread and what it shares: the queue, spare_, writeErrors and times.write.
-    std::thread writer_;
+    // The files are written by writer threads while the log is read and drawn on the
+    // calling thread. Compressing the pictures costs about three times what reading and
+    // drawing do, so one writer would leave the drawing thread idle most of the time: two
+    // writers and the drawing keep two cores busy (a till's PC or a support laptop has two
+    // to four). Each writer writes whole jobs whose names were given in the order of the
+    // log, so the files do not depend on which writer wrote them.
+    static constexpr std::size_t kWriters = 2;
+    // Jobs drawn and waiting for their files, those being written included: one per writer
+    // and one ready for the next writer free. Memory stays bounded when the disk is slower
+    // than the drawing.
+    static constexpr std::size_t kJobsInFlight = kWriters + 1;
+    // Written jobs' paper, for the next ones to draw on: reused rather than asked anew of the
+    // heap, whose fresh large blocks cost a page fault per page (under Wine above all).
+    std::vector<std::vector<std::uint8_t>> spares_;
+    // The writers and what they share: the queue, spares_, failed_ and times.write.
+    std::vector<std::thread> writers_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<ReplayedJob> queue_;
+    std::deque<ReplayedJob> queue_;  // drawn, not yet taken by a writer
+    std::size_t inFlight_ = 0;       // queued or being written
+    // Files that could not be written, by job number: they go into report().writeErrors in
+    // the order of the log, whichever writer finished first.
+    std::vector<std::pair<int, std::string>> failed_;
     bool stopping_ = false;
 };
 
