@@ -109,12 +109,7 @@ Settings Parse(const std::vector<std::string>& args, bool& help) {
             s.receivedFile = value();
             options.keepHistory = true;
         }
-        else if (arg == "--cover-open") options.status.coverOpen = true;
-        else if (arg == "--near-end") options.status.paperNearEnd = true;
-        else if (arg == "--paper-end") options.status.paperEnd = true;
-        else if (arg == "--drawer-high") options.status.drawerPinHigh = true;
-        else if (arg == "--offline") options.status.offline = true;
-        else if (arg == "--error") options.status.error = true;
+        else if (arg.rfind("--", 0) == 0 && SetStateWord(arg.substr(2), options.status)) continue;  // --cover-open ...
         else if (arg == "--no-answer") options.faults.noAnswer = true;
         else if (arg == "--answer-delay") options.faults.answerDelayMs = static_cast<int>(std::min(number(), 600000LL));
         else if (arg == "--close-after") options.faults.closeAfterBytes = number();
