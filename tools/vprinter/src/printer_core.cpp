@@ -10,8 +10,6 @@
 namespace vprinter {
 namespace {
 
-constexpr std::size_t kMaxHistoryBytes = 64u << 20;
-
 }  // namespace
 
 VirtualPrinter::Core::Core(PrinterOptions opts)
@@ -42,9 +40,19 @@ void VirtualPrinter::Core::answerFor(int n, int& reply, Faults& current) {
 void VirtualPrinter::Core::recordReceived(const std::uint8_t* data, std::size_t size) {
     std::lock_guard<std::mutex> lock(mutex);
     bytesReceived += size;
-    if (options.keepHistory && received.size() < kMaxHistoryBytes) {
-        const std::size_t take = std::min(size, kMaxHistoryBytes - received.size());
+    constexpr std::size_t kMax = VirtualPrinter::kMaxReceivedBytes;
+    if (options.keepHistory && received.size() < kMax) {
+        const std::size_t take = std::min(size, kMax - received.size());
         received.insert(received.end(), data, data + take);
+    }
+    if (receivedFile && receivedFileBytes < kMax) {
+        // Flushed at once: the file is whole up to the last read, whenever the program ends.
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, kMax - receivedFileBytes));
+        if (std::fwrite(data, 1, take, receivedFile.get()) != take || std::fflush(receivedFile.get()) != 0) {
+            receivedFileError = "cannot write " + receivedFilePath;
+            receivedFile.reset();
+        }
+        receivedFileBytes += take;
     }
     changed.notify_all();
 }

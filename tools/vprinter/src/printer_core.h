@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,10 @@ struct VirtualPrinter::Core {
     std::size_t jobsFinished = 0;
     std::vector<std::uint8_t> received;
     std::size_t bytesReceived = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> receivedFile{nullptr, std::fclose};
+    std::string receivedFilePath;
+    std::uint64_t receivedFileBytes = 0;
+    std::string receivedFileError;
     std::vector<StatusExchange> exchanges;
     int opened = 0, closed = 0;
     std::function<void(const Job&)> onJob;
