@@ -1,7 +1,7 @@
 // Print jobs redrawn from a day log: the LLO dumps of each connection are joined into the
-// byte stream the printer received, split into jobs as the virtual printer splits them
-// (at a cut, and where the connection ends), decoded and drawn on one printer model that
-// carries its state from job to job, as the printer did.
+// byte stream the printer received, split into jobs by the virtual printer's own splitter
+// (at a cut, where the connection ends, and at its bounds), decoded and drawn on one
+// printer model that carries its state from job to job, as the printer did.
 #pragma once
 
 #include <condition_variable>

@@ -36,6 +36,7 @@ struct VirtualPrinter::Core {
     std::size_t jobsFinished = 0;
     std::vector<std::uint8_t> received;
     std::size_t bytesReceived = 0;
+    // writeReceivedTo(): the bytes go here as they arrive, up to kMaxReceivedBytes.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> receivedFile{nullptr, std::fclose};
     std::string receivedFilePath;
     std::uint64_t receivedFileBytes = 0;
