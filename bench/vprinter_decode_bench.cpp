@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
     // Where the decoder looks a command up: every event that starts with a control byte.
     std::vector<Start> starts;
     const std::vector<vprinter::Event> events = vprinter::Decode(receipt);
-    for (const vprinter::Event& e : events)
-        if (receipt[e.offset] < 0x20) starts.push_back({static_cast<std::size_t>(e.offset), e.length});
+    for (const vprinter::Event& e : events) {
+        const std::size_t offset = static_cast<std::size_t>(e.offset);
+        if (receipt[offset] < 0x20) starts.push_back({offset, static_cast<std::size_t>(e.length)});
+    }
 
     volatile std::size_t sink = 0;
     const double decode = MedianMicros(rounds, 200, [&] { sink = sink + vprinter::Decode(receipt).size(); });

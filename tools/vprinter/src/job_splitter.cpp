@@ -19,7 +19,8 @@ void JobSplitter::feed(const std::uint8_t* data, std::size_t size) {
     const std::uint64_t from = std::max<std::uint64_t>(jobStart_ + bytes_.size(), in.start);
     const std::uint64_t stop = std::min<std::uint64_t>(in.start + in.size, jobStart_ + kMaxJobBytes);
     if (stop > from)
-        bytes_.insert(bytes_.end(), data + (from - in.start), data + (stop - in.start));
+        bytes_.insert(bytes_.end(), data + static_cast<std::size_t>(from - in.start),
+                      data + static_cast<std::size_t>(stop - in.start));
 }
 
 void JobSplitter::collect(const Chunk& in) {
@@ -65,7 +66,9 @@ std::vector<std::uint8_t> JobSplitter::takeBytes(std::uint64_t end, const Chunk&
     const std::uint64_t from = jobStart_ + taken.size();
     if (taken.size() < keep && in.data != nullptr && from >= in.start) {
         const std::uint64_t stop = std::min<std::uint64_t>(jobStart_ + keep, in.start + in.size);
-        if (stop > from) taken.insert(taken.end(), in.data + (from - in.start), in.data + (stop - in.start));
+        if (stop > from)
+            taken.insert(taken.end(), in.data + static_cast<std::size_t>(from - in.start),
+                         in.data + static_cast<std::size_t>(stop - in.start));
     }
     return taken;
 }
