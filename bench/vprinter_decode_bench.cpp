@@ -107,5 +107,9 @@ int main(int argc, char** argv) {
     std::printf("decode: %.2f us per receipt (median of %d rounds)\n", decode, rounds);
     std::printf("lookups: index once %.2f us, scan twice %.2f us, ratio %.2f x\n", indexed, scanned,
                 scanned / indexed);
+    // The decoder has no seam for its lookups; what the same decode costs with the scan is
+    // the decode with the lookups' difference, both measured in this run.
+    std::printf("decode: %.2f us through the index, %.2f us with the scan twice (derived), ratio %.2f x\n", decode,
+                decode - indexed + scanned, decode / (decode - indexed + scanned));
     return 0;
 }
