@@ -239,6 +239,24 @@ if out:
         rows.append(("virtual printer: decode, render, PNG of a long receipt", m.group(1) + " ms",
                      "none in the run", "-", "none", "-"))
 
+# The virtual printer's decoder on the golden receipt: its command lookups through the table's
+# index against a scan of every row twice per command (how it looked them up before the
+# index), side by side; and the whole decode against the same decode with the scan, derived
+# from the two in the same run.
+out = run("vprinter_decode", [os.path.join(build, "tools", "vprinter", "vprinter_decode_bench"),
+                              os.path.join(root, "tests", "vprinter", "golden", "receipt.bin")], ["vprinter_decode_bench"])
+m = re.search(r"lookups: index once ([\d.]+) us, scan twice ([\d.]+) us, ratio ([\d.]+) x", out or "")
+if m:
+    row("golden receipt's command lookups: index, once per command", m.group(1) + " us",
+        "scan of every row, twice: " + m.group(2) + " us", "%.3f x" % (float(m.group(1)) / float(m.group(2))),
+        "below 0.33 x", float(m.group(1)) / float(m.group(2)) < 0.33)
+m = re.search(r"decode: ([\d.]+) us through the index, ([\d.]+) us with the scan twice \(derived\), ratio ([\d.]+) x",
+              out or "")
+if m:
+    row("golden receipt (412 bytes) decoded", m.group(1) + " us",
+        "with the scan twice: " + m.group(2) + " us (derived; 5-7 us before the table, 18-25 us after)",
+        m.group(3) + " x", "below 0.5 x", float(m.group(3)) < 0.5)
+
 headers = ("what was measured", "ours", "reference (same run)", "ratio", "goal", "verdict")
 widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
 line = "  ".join("%-*s" % (w, h) for w, h in zip(widths, headers))

@@ -241,7 +241,10 @@ class PrinterTest(cli_test.ToolCase):
     # --- bad input ----------------------------------------------------------------------
 
     def test_bad_input_leaves_it_serving_in_bounded_memory(self):
-        p = self.printer()
+        # --received writes the bytes as they come and keeps nothing of them in memory.
+        received = os.path.join(self.folder, "received.bin")
+        p = self.printer("--received", cli_test.to_tool_path(received))
+        request = b"\x10\x04\x02"  # what status_reply sends
         self.assertEqual(status_reply(self.host), 0x12)
         before = peak_memory_mb(self.host + ":9100")
         rng = random.Random(36)
@@ -268,6 +271,13 @@ class PrinterTest(cli_test.ToolCase):
         notes = [read(stem + ".json").decode("utf-8") for _, _, stem in jobs]
         self.assertTrue(any("truncated" in n for n in notes))
         self.assertTrue(any("bytes without a cut" in n for n in notes))
+        # Every connection was taken whole before the next one: the file holds the stream in
+        # that order, up to its bound of 64 MiB.
+        sent = request + b"".join(b"".join(chunks) + request for _, chunks in cases)
+        bound = 64 << 20
+        written = read(received)
+        self.assertEqual(len(written), bound)
+        self.assertTrue(written == sent[:bound], "the file differs from the bytes sent")
 
 
 def main():

@@ -180,10 +180,13 @@ TEST(ReplayDamage, AJobPastTheByteBoundIsDrawnButKeepsOnlyItsFirstBytes) {
     velpra::replay::DayLogSink sink = replayer.sink();
     sink.connect({1, 36000}, "Trying Connect ETHERNET");
     const std::vector<std::uint8_t> chunk(8192, 0x00);  // control bytes: cheap to decode
-    const std::size_t bound = velpra::replay::Replayer::kMaxJobBytes;
-    for (std::size_t sent = 0; sent <= bound; sent += chunk.size()) sink.sent({2, 36001}, chunk);
-    sink.sent({3, 36002}, Stream().text("END\n").raw({0x1D, 'V', 1}));
-    sink.sent({4, 36003}, Stream().text("NEXT\n").raw({0x1D, 'V', 1}));
+    const std::size_t bound = vprinter::JobSplitter::kMaxJobBytes;
+    for (std::size_t sent = 0; sent + chunk.size() < bound; sent += chunk.size()) sink.sent({2, 36001}, chunk);
+    // The dump that crosses the bound also holds the cut and the whole next job, which
+    // keeps every byte of its own.
+    Stream crossing;
+    crossing.raw(chunk).text("END\n").raw({0x1D, 'V', 1}).text("NEXT\n").raw({0x1D, 'V', 1});
+    sink.sent({3, 36002}, crossing);
     replayer.finish();
     const ReplayReport& report = replayer.report();
     ASSERT_EQ(report.jobs.size(), 2u);

@@ -335,6 +335,17 @@ TEST(RenderPaper, CutIsADashedLineAtTheEndAndWidthIsSelectable) {
     EXPECT_GT(dashes.size(), 40u);
     EXPECT_EQ(Ink(p.paper, 0, 30, 576, p.paper.height - 2).empty(), true);
 
+    // Only GS V's feeding modes feed to the cutter first; ESC i and ESC m (whose letters
+    // stand where GS V has its mode) cut where the paper stands.
+    const struct {
+        Bytes command;
+        int feed;
+    } cuts[] = {{{0x1D, 'V', 104, 5}, 64 + 5}, {{0x1D, 'V', 49}, 0}, {{0x1B, 'i'}, 0}, {{0x1B, 'm'}, 0}};
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(vptest::EventsText(vprinter::Decode(c.command)));
+        EXPECT_EQ(Print(Stream().text("x\n").raw(c.command)).paper.height, 30 + c.feed + 2);
+    }
+
     const Printed narrow = Print(Stream().text(std::string(33, 'M')).raw({0x0A}), 384);
     EXPECT_EQ(narrow.paper.width, 384);
     EXPECT_EQ(narrow.paper.height, 60);  // 32 columns of font A, the 33rd wraps

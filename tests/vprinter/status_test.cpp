@@ -81,4 +81,25 @@ TEST(Status, ControlTextReplacesStateAndFaults) {
     EXPECT_EQ(faults.closeAfterBytes, -1);
 }
 
+// Each word of the control file sets its own state and no other.
+TEST(Status, EachStateWordSetsItsOwnState) {
+    const struct {
+        const char* word;
+        bool PrinterStatus::*flag;
+    } cases[] = {
+        {"cover-open", &PrinterStatus::coverOpen}, {"near-end", &PrinterStatus::paperNearEnd},
+        {"paper-end", &PrinterStatus::paperEnd},   {"drawer-high", &PrinterStatus::drawerPinHigh},
+        {"offline", &PrinterStatus::offline},      {"error", &PrinterStatus::error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        PrinterStatus status;
+        Faults faults;
+        std::string unknown;
+        vprinter::ParseControlText(c.word, status, faults, &unknown);
+        EXPECT_EQ(unknown, "");
+        for (const auto& other : cases) EXPECT_EQ(status.*other.flag, other.flag == c.flag) << other.word;
+    }
+}
+
 }  // namespace

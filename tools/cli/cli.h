@@ -24,6 +24,14 @@ enum Exit : int {
     kOutOfMemory = 13,   // replay: memory ran out; the jobs before were written, the day report if it could be
 };
 
+// What Le_Status returns for each state the printer answers (0: no answer).
+enum LeStatus : int {
+    kStatusReady = 24,
+    kStatusCoverOpen = 9,
+    kStatusPaperEnd = 32,
+    kStatusPaperNearEnd = 5,  // ready, paper near its end
+};
+
 // What preview reads from its file: tag markup, text with attribute codes, or a job's bytes.
 enum class PreviewInput { Tags, Codes, Raw };
 

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -11,41 +10,52 @@
 namespace velpra::cli {
 namespace {
 
+// The options a command takes besides --log and --help (and --baud, which goes with a port).
+enum Option : unsigned {
+    kNoOption = 0,
+    kTcp = 1u << 0,        // --tcp ADDRESS
+    kWindow = 1u << 1,     // --from HH:MM, --to HH:MM
+    kInputKind = 1u << 2,  // --tags, --codes, --raw
+    kWidth = 1u << 3,      // --width 576|384
+};
+
 struct Command {
     const char* name;
     int positional;  // -1: the command reads its own options, handed over unchanged
+    bool takesPort;  // opens a port through the library, so it takes --baud for a COM port
+    unsigned options;
     int (*run)(const Invocation&);
     const char* usage;
     const char* help;
 };
 
 const Command kCommands[] = {
-    {"status", 1, RunStatus, "velpra status PORT",
+    {"status", 1, true, kNoOption, RunStatus, "velpra status PORT",
      "Opens PORT and shows the paper, cover and drawer state in words with the library's codes.\n"
      "Exit code: 0 ready, 10 paper near its end, 11 paper out, 12 cover open, 4 no printer,\n"
      "5 the printer does not answer.\n"},
-    {"print", 2, RunPrint, "velpra print PORT FILE",
+    {"print", 2, true, kNoOption, RunPrint, "velpra print PORT FILE",
      "Prints the tagged text of FILE (<b>, <ce>, <code39>...) with ImprimeTextoTag.\n"
      "Exit code: 0 printed, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not printed.\n"},
-    {"text", 2, RunText, "velpra text PORT FILE",
+    {"text", 2, true, kNoOption, RunText, "velpra text PORT FILE",
      "Prints FILE with ImprimeTexto: attribute codes <AN>, <DN>, <AS>... switch styles.\n"
      "Exit code: 0 printed, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not printed.\n"},
-    {"raw", 2, RunRaw, "velpra raw PORT FILE",
+    {"raw", 2, true, kNoOption, RunRaw, "velpra raw PORT FILE",
      "Sends the bytes of FILE to the printer unchanged with ComandoTX.\n"
      "Exit code: 0 sent, 3 FILE unreadable, 4 no printer, 5 printer silent, 6 not sent.\n"},
-    {"testpage", 1, RunTestPage, "velpra testpage PORT",
+    {"testpage", 1, true, kNoOption, RunTestPage, "velpra testpage PORT",
      "Prints a test page: text styles, every bar code, a QR Code, a PDF417 and an image.\n"
      "Exit code: 0 printed, 4 no printer, 5 printer silent, 6 a part was not printed.\n"},
-    {"qrfile", 2, RunQrFile, "velpra qrfile PATH TEXT",
+    {"qrfile", 2, false, kNoOption, RunQrFile, "velpra qrfile PATH TEXT",
      "Writes TEXT as a QR Code into the BMP file PATH (GerarQRCodeArquivo); no printer needed.\n"
      "Exit code: 0 written, 7 the file could not be written.\n"},
-    {"ports", 0, RunPorts, "velpra ports [--tcp ADDRESS]",
+    {"ports", 0, true, kTcp, RunPorts, "velpra ports [--tcp ADDRESS]",
      "Lists the COM ports and USB printer devices present and what a printer on each answers to\n"
      "the status request (ready, paper near its end, paper end, cover open, no answer); with\n"
      "--tcp, only the network printer at ADDRESS. Sends nothing but status requests and closes\n"
      "every port again; a port without a printer takes 1 to 2 seconds.\n"
      "Exit code: 0 a printer answered, 4 none did.\n"},
-    {"preview", 2, RunPreview, "velpra preview [--tags|--codes|--raw] [--width 576|384] FILE OUT.png",
+    {"preview", 2, false, kInputKind | kWidth, RunPreview, "velpra preview [--tags|--codes|--raw] [--width 576|384] FILE OUT.png",
      "Draws the receipt the library would print for FILE into OUT.png, with no port and no\n"
      "printer: FILE is tag markup as ImprimeTextoTag takes it (--tags, the default), text with\n"
      "attribute codes as ImprimeTexto takes it (--codes), or bytes as ComandoTX sends them\n"
@@ -53,11 +63,11 @@ const Command kCommands[] = {
      "the default) or 384 (58 mm).\n"
      "Exit code: 0 drawn, 3 FILE unreadable, 6 the library refused the text (what it sent is\n"
      "still drawn) or nothing to draw, 7 OUT.png not writable.\n"},
-    {"printer", -1, RunPrinter, "velpra printer [--listen ADDR:PORT] [--out DIR] [--paper-end ...] [--control FILE]",
+    {"printer", -1, false, kNoOption, RunPrinter, "velpra printer [--listen ADDR:PORT] [--out DIR] [--paper-end ...] [--control FILE]",
      "The virtual printer: listens on TCP (127.0.0.1:9100 unless given), answers status requests,\n"
      "draws every job into DIR (job-NNN.png, .json, .bin) and keeps DIR/index.html, the live page,\n"
      "up to date. velpra printer --help lists every option.\n"},
-    {"replay", 2, RunReplay, "velpra replay [--from HH:MM] [--to HH:MM] [--width 576|384] LOG OUTDIR",
+    {"replay", 2, false, kWindow | kWidth, RunReplay, "velpra replay [--from HH:MM] [--to HH:MM] [--width 576|384] LOG OUTDIR",
      "Redraws the print jobs of a day log (tvlog_DD.txt, or the archive tvlog_DD.zip) into\n"
      "OUTDIR: for each job HH-MM-SS.png (the paper), .json (its events) and .bin (its bytes),\n"
      "named by the time of the call that printed first in it, and index.html: the day at a\n"
@@ -78,10 +88,8 @@ void PrintUsage(std::FILE* to) {
                to);
 }
 
-bool TakesPort(const Command& c) { return std::strstr(c.usage, "PORT") != nullptr || c.run == RunPorts; }
-
 void PrintHelp(const Command& c) {
-    std::printf("usage: %s [--log FOLDER]%s\n\n%s", c.usage, TakesPort(c) ? " [--baud N]" : "", c.help);
+    std::printf("usage: %s [--log FOLDER]%s\n\n%s", c.usage, c.takesPort ? " [--baud N]" : "", c.help);
 }
 
 int Main(int argc, char** argv) {
@@ -125,7 +133,7 @@ int Main(int argc, char** argv) {
         }
         if (a == "--log") {
             if (!value(inv.logFolder)) return kUsage;
-        } else if (a == "--baud" && TakesPort(*command)) {
+        } else if (a == "--baud" && command->takesPort) {
             std::string b;
             if (!value(b)) return kUsage;
             char* end = nullptr;
@@ -135,18 +143,18 @@ int Main(int argc, char** argv) {
                 return kUsage;
             }
             inv.baud = static_cast<int>(baud);
-        } else if (name == "ports" && a == "--tcp") {
+        } else if ((command->options & kTcp) && a == "--tcp") {
             if (!value(inv.tcp)) return kUsage;
-        } else if (name == "replay" && (a == "--from" || a == "--to")) {
+        } else if ((command->options & kWindow) && (a == "--from" || a == "--to")) {
             if (!value(a == "--from" ? inv.from : inv.to)) return kUsage;
-        } else if (name == "preview" && (a == "--tags" || a == "--codes" || a == "--raw")) {
+        } else if ((command->options & kInputKind) && (a == "--tags" || a == "--codes" || a == "--raw")) {
             if (previewInputGiven) {
-                std::fprintf(stderr, "velpra preview: give one of --tags, --codes and --raw\n");
+                std::fprintf(stderr, "velpra %s: give one of --tags, --codes and --raw\n", name.c_str());
                 return kUsage;
             }
             previewInputGiven = true;
             inv.preview = a == "--tags" ? PreviewInput::Tags : a == "--codes" ? PreviewInput::Codes : PreviewInput::Raw;
-        } else if ((name == "replay" || name == "preview") && a == "--width") {
+        } else if ((command->options & kWidth) && a == "--width") {
             std::string w;
             if (!value(w)) return kUsage;
             if (w != "576" && w != "384") {

@@ -86,7 +86,7 @@ int RunStatus(const Invocation& inv) {
         std::printf("status:  no answer to the status requests (Le_Status 0)\n");
         return Finish(kSilentPrinter);
     }
-    const bool coverOpen = status == 9;
+    const bool coverOpen = status == kStatusCoverOpen;
     std::printf("paper:   %s (Le_Status %d)\n", PaperWords(b1), status);
     std::printf("cover:   %s\n", coverOpen ? "open" : "closed");
     std::printf("drawer:  sensor %s (Le_Status_Gaveta %d)\n", drawer == 2 ? "high" : "low", drawer);
@@ -96,9 +96,9 @@ int RunStatus(const Invocation& inv) {
     int code = kOk;
     if (coverOpen) {
         code = kCoverOpen;
-    } else if (status == 32) {
+    } else if (status == kStatusPaperEnd) {
         code = kPaperOut;
-    } else if (status == 5) {
+    } else if (status == kStatusPaperNearEnd) {
         code = kPaperNearEnd;
     }
     std::printf("state:   %s\n", code == kOk ? "ready" : code == kPaperNearEnd ? "ready, paper near its end" : "not ready");

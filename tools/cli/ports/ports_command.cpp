@@ -27,15 +27,16 @@ struct Row {
 };
 
 std::string StatusWords(int status) {
+    const char* words = nullptr;
     switch (status) {
-        case 24: return "ready (Le_Status 24)";
-        case 5: return "ready, paper near its end (Le_Status 5)";
-        case 32: return "paper end (Le_Status 32)";
-        case 9: return "cover open (Le_Status 9)";
-        default: break;
+        case kStatusReady: words = "ready"; break;
+        case kStatusPaperNearEnd: words = "ready, paper near its end"; break;
+        case kStatusPaperEnd: words = "paper end"; break;
+        case kStatusCoverOpen: words = "cover open"; break;
+        // The probe was answered, the status requests after it were not.
+        default: words = "answered the probe, then no status"; break;
     }
-    // The probe was answered, the status requests after it were not.
-    return "answered the probe, then no status (Le_Status " + std::to_string(status) + ")";
+    return std::string(words) + " (Le_Status " + std::to_string(status) + ")";
 }
 
 // Opens the port, asks the status and closes it again whatever happened. A failed

@@ -16,16 +16,6 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool PrintsNothing(const vprinter::Event& e) {
-    return e.op == vprinter::Op::StatusRequest || e.op == vprinter::Op::RealTime;
-}
-
-bool OnlyRealTime(const std::vector<vprinter::Event>& events) {
-    for (const vprinter::Event& e : events)
-        if (!PrintsNothing(e)) return false;
-    return true;
-}
-
 std::string ClockName(int seconds) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d-%02d-%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
@@ -40,8 +30,7 @@ std::string HourFolder(int seconds) {
     return text;
 }
 
-Replayer::Replayer(ReplayOptions options)
-    : options_(std::move(options)), decoder_(std::make_unique<vprinter::Decoder>()) {}
+Replayer::Replayer(ReplayOptions options) : options_(std::move(options)) {}
 
 Replayer::~Replayer() { waitForFiles(); }
 
@@ -58,7 +47,7 @@ DayLogSink Replayer::sink() {
     sink.sent = [this](const LogPlace& place, const std::vector<std::uint8_t>& bytes) { onSent(place, bytes); };
     // The reply the log shows after a status request is the one the printer gave.
     sink.received = [this](const LogPlace&, const std::vector<std::uint8_t>& bytes) {
-        std::vector<vprinter::Event>& events = decoder_->events();
+        std::vector<vprinter::Event>& events = splitter_.decoder().events();
         for (auto e = events.rbegin(); e != events.rend(); ++e) {
             if (e->op != vprinter::Op::StatusRequest) continue;
             if (e->reply < 0) e->reply = bytes[0];
@@ -75,16 +64,13 @@ DayLogSink Replayer::sink() {
 void Replayer::onSent(const LogPlace& place, const std::vector<std::uint8_t>& bytes) {
     if (connection_.empty()) connection_ = "line " + std::to_string(place.line) + ": a connection opened before the log";
     report_.bytesSent += bytes.size();
-    marks_.push_back(Mark{decoder_->bytesFed(), place});
-    // A connection that never cuts would otherwise keep every byte of the day; past the
-    // bound the job is still decoded and drawn, only its raw bytes are not all kept.
-    const std::size_t room = jobBytes_.size() < kMaxJobBytes ? kMaxJobBytes - jobBytes_.size() : 0;
-    if (bytes.size() > room) bytesLost_ = true;
-    jobBytes_.insert(jobBytes_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(room, bytes.size())));
+    marks_.push_back(Mark{splitter_.bytesFed(), place});
     const Clock::time_point start = Clock::now();
-    decoder_->feed(bytes.data(), bytes.size());
+    splitter_.feed(bytes.data(), bytes.size());
     report_.times.decode += Since(start);
-    collect();
+    emitJobs();
+    // A stretch that printed nothing is no job, but its dumps are done with all the same.
+    dropMarksBefore(splitter_.jobStart());
 }
 
 // Bytes are missing: the command cut by the gap cannot be completed, so the job so far
@@ -93,68 +79,44 @@ void Replayer::onGap(std::uint64_t line, const std::string& why) {
     endStream("the log is damaged at line " + std::to_string(line) + ": " + why);
 }
 
-void Replayer::collect() {
-    for (;;) {
-        const std::vector<vprinter::Event>& events = decoder_->events();
-        std::size_t cut = events.size();
-        for (std::size_t i = 0; i < events.size(); ++i)
-            if (events[i].op == vprinter::Op::Cut) {
-                cut = i;
-                break;
-            }
-        if (cut == events.size()) return;
-        const std::uint64_t end = events[cut].offset + events[cut].length;
-        emitJob(decoder_->takeEvents(cut + 1), end, true, {});
-    }
-}
-
 void Replayer::endStream(const std::string& note) {
     const Clock::time_point start = Clock::now();
-    decoder_->finish();
+    splitter_.end(note);
     report_.times.decode += Since(start);
-    collect();
-    emitJob(decoder_->takeEvents(decoder_->events().size()), decoder_->bytesFed(), false, note);
-    decoder_ = std::make_unique<vprinter::Decoder>();
+    emitJobs();
     marks_.clear();
-    jobBytes_.clear();
-    bytesLost_ = false;
-    jobStart_ = 0;
 }
 
-void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, bool cut, const std::string& note) {
+void Replayer::emitJobs() {
+    for (vprinter::SplitJob& split : splitter_.take()) emitJob(std::move(split));
+}
+
+// The dumps before the one that holds the byte at `offset` are done with.
+void Replayer::dropMarksBefore(std::uint64_t offset) {
+    std::size_t m = 0;
+    while (m + 1 < marks_.size() && marks_[m + 1].offset <= offset) ++m;
+    marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(m));
+}
+
+void Replayer::emitJob(vprinter::SplitJob split) {
     // The dump that holds the job's first printed byte gives its time: the last one starting
     // at or before it (a dump that ended exactly at the previous cut is passed over). The
     // port's probe, status requests and a refused print's ready check went out earlier,
     // maybe minutes earlier, and printed nothing: they are the calls' own, not the job's.
-    std::uint64_t printed = jobStart_;
-    for (const vprinter::Event& e : events)
-        if (!PrintsNothing(e)) {
-            printed = e.offset;
+    std::uint64_t printed = split.start;
+    for (const vprinter::Event& e : split.job.events)
+        if (!vprinter::PrintsNothing(e)) {
+            printed = split.start + e.offset;
             break;
         }
-    std::size_t m = 0;
-    while (m + 1 < marks_.size() && marks_[m + 1].offset <= jobStart_) ++m;
-    std::size_t p = m;
+    dropMarksBefore(split.start);
+    std::size_t p = 0;
     while (p + 1 < marks_.size() && marks_[p + 1].offset <= printed) ++p;
     const LogPlace first = marks_.empty() ? LogPlace{} : marks_[p].place;
-    marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(m));
     std::size_t l = 0;
-    while (l + 1 < marks_.size() && marks_[l + 1].offset < end) ++l;
+    while (l + 1 < marks_.size() && marks_[l + 1].offset < split.end) ++l;
     const LogPlace last = marks_.empty() ? LogPlace{} : marks_[l].place;
 
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(end - jobStart_, jobBytes_.size()));
-    ReplayedJob job;
-    job.job.bytes.assign(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
-    jobBytes_.erase(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
-    if (bytesLost_) {
-        job.job.notes.push_back("the raw bytes of this job exceed " + std::to_string(kMaxJobBytes) +
-                                " bytes: only the first ones are kept");
-        jobBytes_.clear();
-        bytesLost_ = false;
-    }
-    for (vprinter::Event& e : events) e.offset -= jobStart_;
-    jobStart_ = end;
-    if (events.empty() || OnlyRealTime(events)) return;
     const int minute = first.seconds / 60;
     const bool beforeWindow = options_.fromMinute >= 0 && minute < options_.fromMinute;
     const bool afterWindow = options_.toMinute >= 0 && minute > options_.toMinute;
@@ -163,13 +125,12 @@ void Replayer::emitJob(std::vector<vprinter::Event> events, std::uint64_t end, b
         ++report_.jobsOutside;
         return;
     }
+    ReplayedJob job;
+    job.job = std::move(split.job);
     job.first = first;
     job.last = last;
     job.connection = connection_;
     job.job.source = "log " + connection_ + "; first printed byte in the LLO dump of line " + std::to_string(first.line);
-    job.job.endedByCut = cut;
-    job.job.events = std::move(events);
-    if (!note.empty()) job.job.notes.push_back(note);
     // Jobs before the window are drawn too: what they set stays in the printer.
     const Clock::time_point start = Clock::now();
     vprinter::RenderOptions render;

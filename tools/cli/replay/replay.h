@@ -1,7 +1,7 @@
 // Print jobs redrawn from a day log: the LLO dumps of each connection are joined into the
-// byte stream the printer received, split into jobs as the virtual printer splits them
-// (at a cut, and where the connection ends), decoded and drawn on one printer model that
-// carries its state from job to job, as the printer did.
+// byte stream the printer received, split into jobs by the virtual printer's own splitter
+// (at a cut, where the connection ends, and at its bounds), decoded and drawn on one
+// printer model that carries its state from job to job, as the printer did.
 #pragma once
 
 #include <condition_variable>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "replay/day_log.h"
-#include "vprinter/decoder.h"
+#include "vprinter/job_splitter.h"
 #include "vprinter/job.h"
 #include "vprinter/renderer.h"
 
@@ -80,9 +80,6 @@ struct ReplayReport {
 
 class Replayer {
 public:
-    // Raw bytes kept of one job, as the virtual printer keeps them.
-    static constexpr std::size_t kMaxJobBytes = 2 * vprinter::Decoder::kMaxCommandBytes;
-
     explicit Replayer(ReplayOptions options);
     // Called with every job, in the order of the log, once it is drawn and named; its files
     // may still be being written (on a thread of their own) until finish() returns.
@@ -107,19 +104,17 @@ private:
     void onSent(const LogPlace& place, const std::vector<std::uint8_t>& bytes);
     void onGap(std::uint64_t line, const std::string& why);
     void endStream(const std::string& note);
-    void collect();
-    void emitJob(std::vector<vprinter::Event> events, std::uint64_t end, bool cut, const std::string& note);
+    void emitJobs();
+    void emitJob(vprinter::SplitJob split);
+    void dropMarksBefore(std::uint64_t offset);
     void writeJob(ReplayedJob& job);
 
     ReplayOptions options_;
     ReplayReport report_;
     vprinter::PrinterModel model_;
-    std::unique_ptr<vprinter::Decoder> decoder_;
+    vprinter::JobSplitter splitter_;
     std::string connection_;
-    std::vector<Mark> marks_;
-    std::vector<std::uint8_t> jobBytes_;
-    bool bytesLost_ = false;
-    std::uint64_t jobStart_ = 0;
+    std::vector<Mark> marks_;  // the dumps of the job still open and of those after it
     std::set<std::string> usedNames_;
     std::string madeFolder_;  // the hour folder made last
     std::function<void(const ReplayedJob&)> jobWritten_;

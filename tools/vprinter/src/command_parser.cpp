@@ -79,7 +79,10 @@ Event& Emitter::emit(Op op, std::size_t length) {
     e.offset = offset;
     e.length = length;
     e.op = op;
-    e.command = Mnemonic(b, length < n ? length : n);
+    // The row found when the command was parsed names it: a command is looked up once. An
+    // event shorter than the row's key (none is) would be named from its own bytes.
+    const std::size_t count = length < n ? length : n;
+    e.command = row == nullptr || count >= row->key.length ? Mnemonic(row, b, count) : Mnemonic(b, count);
     return e;
 }
 
@@ -96,10 +99,14 @@ Step SkipLarge(Emitter& em, std::size_t header, std::uint64_t total) {
 
 std::string Mnemonic(const std::uint8_t* b, std::size_t n) {
     if (n == 0) return "";
+    std::size_t need = 0;
+    return Mnemonic(FindCommand(b, n, need), b, n);
+}
+
+std::string Mnemonic(const Command* row, const std::uint8_t* b, std::size_t n) {
+    if (n == 0) return "";
     // A known command is named by its key, with control characters by their names ("DLE
     // EOT"); an unknown one by the bytes an unknown command spans ("ESC 0x5A").
-    std::size_t need = 0;
-    const Command* row = FindCommand(b, n, need);
     if (row == nullptr && !Introduces(b[0])) return b[0] < 0x20 ? Hex(b[0]) : "text";
     const std::size_t length = row != nullptr ? row->key.length : std::min(n, UnknownLength(b[0]));
     std::string name = ControlName(b[0]);
@@ -113,10 +120,10 @@ std::string Mnemonic(const std::uint8_t* b, std::size_t n) {
 
 Step ParseCommand(const std::uint8_t* b, std::size_t n, std::uint64_t offset, std::vector<Event>& out,
                   Event& skipEvent) {
-    Emitter em{out, offset, b, n, skipEvent};
     std::size_t need = 0;
     const Command* row = FindCommand(b, n, need);
     if (need > 0) return Need(need);
+    Emitter em{out, offset, b, n, skipEvent, row};
     if (row == nullptr) return ParseUnknown(em);
     switch (row->args) {
     case Args::Fixed: return ParseFixed(em, *row);

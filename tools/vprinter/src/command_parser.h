@@ -22,6 +22,8 @@ struct Step {
 inline Step Need(std::size_t size) { return Step{Step::kNeed, size, 0}; }
 inline Step Done(std::size_t size) { return Step{Step::kDone, size, 0}; }
 
+struct Command;
+
 // Appends the events of the command at b[0..n), named from its first bytes.
 struct Emitter {
     std::vector<Event>& out;
@@ -29,6 +31,7 @@ struct Emitter {
     const std::uint8_t* b;
     std::size_t n;
     Event& skipEvent;
+    const Command* row = nullptr;  // the row ParseCommand found for b, null when none names it
 
     Event& emit(Op op, std::size_t length);
     Event& emit(Op op, std::size_t length, int p0) {
@@ -50,6 +53,8 @@ Step ParseCommand(const std::uint8_t* b, std::size_t n, std::uint64_t offset,
 
 // "GS ( k", "ESC 0x5A", "DLE EOT": the name of the command starting at b.
 std::string Mnemonic(const std::uint8_t* b, std::size_t n);
+// The same, from the row found for b[0..n) (null when none names it) without a lookup.
+std::string Mnemonic(const Command* row, const std::uint8_t* b, std::size_t n);
 
 // "0x1B": a byte in hexadecimal, as notes and names show it.
 std::string Hex(unsigned value);

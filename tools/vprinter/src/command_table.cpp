@@ -226,6 +226,20 @@ constexpr bool EveryOperationHasAName() {
 }
 static_assert(EveryOperationHasAName(), "an operation without a row or a name");
 
+// The functions of the ( families follow every top-level row: FindFunction looks among them only.
+constexpr std::size_t FirstFunction() {
+    std::size_t i = 0;
+    while (i < std::size(kCommands) && kCommands[i].key.family == Family::Top) ++i;
+    return i;
+}
+constexpr std::size_t kFirstFunction = FirstFunction();
+constexpr bool FunctionsComeLast() {
+    for (std::size_t i = kFirstFunction; i < std::size(kCommands); ++i)
+        if (kCommands[i].key.family == Family::Top) return false;
+    return true;
+}
+static_assert(FunctionsComeLast(), "a top-level row after the first function");
+
 // The top-level rows grouped by their first byte: the decoder looks a command up for every
 // control byte it meets, and most of those start no command at all.
 struct FirstByteIndex {
@@ -247,6 +261,56 @@ constexpr FirstByteIndex IndexFirstBytes() {
 }
 constexpr FirstByteIndex kByFirstByte = IndexFirstBytes();
 
+// The top-level rows of keys of two bytes or more grouped by their first two bytes: after
+// its first byte, an introducer (ESC, GS, FS, DLE) still leaves dozens of rows, while the
+// second byte leaves one or two. The second byte of such a key is never "any".
+constexpr std::size_t kIntroducers = 4;
+struct PairIndex {
+    std::int8_t slot[256] = {};  // first byte -> 1 + its slot, 0 for none
+    std::uint16_t rows[std::size(kCommands)] = {};
+    std::uint16_t start[kIntroducers][257] = {};  // rows of (first, second) in the first's slot
+};
+constexpr PairIndex IndexPairs() {
+    PairIndex index;
+    int slots = 0;
+    for (const Command& row : kCommands) {
+        if (row.key.family != Family::Top || row.key.length < 2) continue;
+        std::int8_t& slot = index.slot[row.key.bytes[0]];
+        if (slot == 0) slot = static_cast<std::int8_t>(++slots);
+    }
+    for (const Command& row : kCommands)
+        if (row.key.family == Family::Top && row.key.length >= 2)
+            ++index.start[index.slot[row.key.bytes[0]] - 1][row.key.bytes[1] + 1];
+    std::uint16_t total = 0;
+    std::uint16_t next[kIntroducers][256] = {};
+    for (std::size_t s = 0; s < kIntroducers; ++s) {
+        for (std::size_t b = 0; b < 256; ++b) {
+            const std::uint16_t count = index.start[s][b + 1];
+            index.start[s][b] = total;
+            next[s][b] = total;
+            total = static_cast<std::uint16_t>(total + count);
+        }
+        index.start[s][256] = total;
+    }
+    for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+        const Key& key = kCommands[i].key;
+        if (key.family != Family::Top || key.length < 2) continue;
+        index.rows[next[index.slot[key.bytes[0]] - 1][key.bytes[1]]++] = static_cast<std::uint16_t>(i);
+    }
+    return index;
+}
+constexpr PairIndex kByPair = IndexPairs();
+
+constexpr bool PairIndexHoldsEveryKey() {
+    int introducers = 0;
+    for (int slot : kByPair.slot) introducers += slot != 0;
+    if (introducers > static_cast<int>(kIntroducers)) return false;
+    for (const Command& row : kCommands)
+        if (row.key.family == Family::Top && row.key.length >= 2 && row.key.anyLast && row.key.length < 3) return false;
+    return true;
+}
+static_assert(PairIndexHoldsEveryKey(), "more introducers than the pair index has slots, or an \"any\" second byte");
+
 struct RowsFrom {
     const std::uint16_t* begin_;
     const std::uint16_t* end_;
@@ -255,6 +319,15 @@ struct RowsFrom {
 };
 RowsFrom StartingWith(std::uint8_t first) {
     return {kByFirstByte.rows + kByFirstByte.start[first], kByFirstByte.rows + kByFirstByte.start[first + 1]};
+}
+
+// The rows that can name the bytes b[0..n): with two bytes or more after an introducer,
+// those of its first two bytes; else those of its first byte.
+RowsFrom Candidates(const std::uint8_t* b, std::size_t n) {
+    const int slot = kByPair.slot[b[0]];
+    if (n < 2 || slot == 0) return StartingWith(b[0]);
+    const std::uint16_t* start = kByPair.start[slot - 1];
+    return {kByPair.rows + start[b[1]], kByPair.rows + start[b[1] + 1]};
 }
 
 bool Matches(const Key& key, const std::uint8_t* b, std::size_t n) {
@@ -275,7 +348,7 @@ const Command* FindCommand(const std::uint8_t* b, std::size_t n, std::size_t& ne
     bool open = false;   // some key is longer than the bytes there are
     bool every = false;  // one of those takes any value of the next byte
     std::size_t fewest = 0;
-    for (std::uint16_t i : StartingWith(b[0])) {
+    for (std::uint16_t i : Candidates(b, n)) {
         const Command& row = kCommands[i];
         if (!Matches(row.key, b, n)) continue;
         if (row.key.length <= n) {
@@ -295,8 +368,10 @@ const Command* FindCommand(const std::uint8_t* b, std::size_t n, std::size_t& ne
 }
 
 const Command* FindFunction(Family family, int first, int second) {
-    for (const Command& row : kCommands)
+    for (std::size_t i = kFirstFunction; i < std::size(kCommands); ++i) {
+        const Command& row = kCommands[i];
         if (row.key.family == family && row.key.bytes[0] == first && row.key.bytes[1] == second) return &row;
+    }
     return nullptr;
 }
 

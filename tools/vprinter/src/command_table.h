@@ -119,6 +119,12 @@ bool Introduces(std::uint8_t first);
 // a DLE alone, which without a real-time function is an ordinary control byte.
 std::size_t UnknownLength(std::uint8_t first);
 
+// GS V m n with m = 65, 66, 97, 98, 103 or 104 feeds the paper n dots past the cutter
+// position before cutting; GS V 0, 1, 48 and 49, ESC i and ESC m cut where the paper
+// stands. The parser reads n for these modes and the renderer feeds for them, from an
+// Op::Cut event's p[0] (its m; ESC i and ESC m give their own letter, which is none of these).
+bool CutFeedsFirst(int m);
+
 // The names of Event::p[] in the event list (empty for operations without parameters).
 const char* const* ParamNames(Op op);
 

@@ -14,8 +14,9 @@ namespace {
 using page::Escape;
 
 bool Same(const PrinterStatus& a, const PrinterStatus& b) {
-    return std::tie(a.coverOpen, a.paperNearEnd, a.paperEnd, a.drawerPinHigh, a.offline, a.error) ==
-           std::tie(b.coverOpen, b.paperNearEnd, b.paperEnd, b.drawerPinHigh, b.offline, b.error);
+    for (const StateWord& state : kStateWords)
+        if (a.*state.flag != b.*state.flag) return false;
+    return true;
 }
 
 bool Same(const Faults& a, const Faults& b) {
@@ -35,24 +36,30 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// What the page calls each state.
+const char* PageWords(bool PrinterStatus::*flag) {
+    static const struct {
+        bool PrinterStatus::*flag;
+        const char* words;
+    } kWords[] = {
+        {&PrinterStatus::coverOpen, "tampa aberta"}, {&PrinterStatus::paperEnd, "sem papel"},
+        {&PrinterStatus::paperNearEnd, "papel perto do fim"}, {&PrinterStatus::offline, "fora de linha"},
+        {&PrinterStatus::error, "erro"}, {&PrinterStatus::drawerPinHigh, "gaveta: sensor alto"},
+    };
+    for (const auto& w : kWords)
+        if (w.flag == flag) return w.words;
+    return "";
+}
+
 // The state in the words of the control file (the page's data-estado, for scripts) and in
 // the page's words.
 void Describe(const PrinterStatus& s, std::string& keys, std::string& words) {
-    const struct {
-        bool on;
-        const char* key;
-        const char* words;
-    } flags[] = {
-        {s.coverOpen, "cover-open", "tampa aberta"},  {s.paperEnd, "paper-end", "sem papel"},
-        {s.paperNearEnd, "near-end", "papel perto do fim"}, {s.offline, "offline", "fora de linha"},
-        {s.error, "error", "erro"},                     {s.drawerPinHigh, "drawer-high", "gaveta: sensor alto"},
-    };
-    for (const auto& f : flags) {
-        if (!f.on) continue;
+    for (const StateWord& state : kStateWords) {
+        if (!(s.*state.flag)) continue;
         keys += keys.empty() ? "" : " ";
-        keys += f.key;
+        keys += state.word;
         words += words.empty() ? "" : ", ";
-        words += f.words;
+        words += PageWords(state.flag);
     }
     if (keys.empty()) {
         keys = "ready";

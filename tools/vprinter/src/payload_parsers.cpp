@@ -151,6 +151,8 @@ Step ParseBarcode(Emitter& em, const Command& row) {
     return Done(4 + count);
 }
 
+bool CutFeedsFirst(int m) { return m == 65 || m == 66 || m == 97 || m == 98 || m == 103 || m == 104; }
+
 Step ParseCut(Emitter& em, const Command& row) {
     const std::uint8_t* b = em.b;
     const std::size_t n = em.n;
@@ -163,7 +165,7 @@ Step ParseCut(Emitter& em, const Command& row) {
         e.p[2] = m & 1;
         return Done(3);
     }
-    if (m == 65 || m == 66 || m == 97 || m == 98 || m == 103 || m == 104) {
+    if (CutFeedsFirst(m)) {
         if (n < 4) return Need(4);
         Event& e = em.emit(row.op, 4, m);
         e.p[1] = b[3];

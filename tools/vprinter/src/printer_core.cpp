@@ -10,14 +10,6 @@
 namespace vprinter {
 namespace {
 
-constexpr std::size_t kMaxHistoryBytes = 64u << 20;
-
-bool OnlyRealTime(const std::vector<Event>& events) {
-    for (const Event& e : events)
-        if (e.op != Op::StatusRequest && e.op != Op::RealTime) return false;
-    return true;
-}
-
 }  // namespace
 
 VirtualPrinter::Core::Core(PrinterOptions opts)
@@ -48,9 +40,19 @@ void VirtualPrinter::Core::answerFor(int n, int& reply, Faults& current) {
 void VirtualPrinter::Core::recordReceived(const std::uint8_t* data, std::size_t size) {
     std::lock_guard<std::mutex> lock(mutex);
     bytesReceived += size;
-    if (options.keepHistory && received.size() < kMaxHistoryBytes) {
-        const std::size_t take = std::min(size, kMaxHistoryBytes - received.size());
+    constexpr std::size_t kMax = VirtualPrinter::kMaxReceivedBytes;
+    if (options.keepHistory && received.size() < kMax) {
+        const std::size_t take = std::min(size, kMax - received.size());
         received.insert(received.end(), data, data + take);
+    }
+    if (receivedFile && receivedFileBytes < kMax) {
+        // Flushed at once: the file is whole up to the last read, whenever the program ends.
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, kMax - receivedFileBytes));
+        if (std::fwrite(data, 1, take, receivedFile.get()) != take || std::fflush(receivedFile.get()) != 0) {
+            receivedFileError = "cannot write " + receivedFilePath;
+            receivedFile.reset();
+        }
+        receivedFileBytes += take;
     }
     changed.notify_all();
 }
@@ -85,7 +87,7 @@ void VirtualPrinter::Core::finishJob(Job job) {
 
 Session::Session(VirtualPrinter::Core& core, std::string source, Send send)
     : core_(core), source_(std::move(source)), send_(std::move(send)),
-      decoder_([this](Event& e) { onStatus(e); }) {
+      splitter_([this](Event& e) { onStatus(e); }) {
     std::lock_guard<std::mutex> lock(core_.mutex);
     core_.refreshControl();
     faults_ = core_.faults;
@@ -131,12 +133,9 @@ bool Session::receive(const std::uint8_t* data, std::size_t size) {
         }
     }
     core_.recordReceived(data, take);
-    const std::size_t room = jobBytes_.size() < kMaxJobBytes ? kMaxJobBytes - jobBytes_.size() : 0;
-    if (room < take) bytesLost_ = true;
-    jobBytes_.insert(jobBytes_.end(), data, data + std::min(take, room));
     received_ += take;
-    decoder_.feed(data, take);
-    collect();
+    splitter_.feed(data, take);
+    finishJobs();
     if (close) {
         end();
         return false;
@@ -144,59 +143,18 @@ bool Session::receive(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-void Session::collect() {
-    for (;;) {
-        const std::vector<Event>& events = decoder_.events();
-        if (events.empty()) return;
-        const std::size_t window = std::min(events.size(), kMaxJobEvents);
-        std::size_t cut = window;
-        for (std::size_t i = 0; i < window; ++i)
-            if (events[i].op == Op::Cut) {
-                cut = i;
-                break;
-            }
-        if (cut < window) {
-            const std::uint64_t end = events[cut].offset + events[cut].length;
-            finish(decoder_.takeEvents(cut + 1), end, true);
-            continue;
-        }
-        const std::uint64_t end = events[window - 1].offset + events[window - 1].length;
-        const bool tooMany = window == kMaxJobEvents;
-        if (!tooMany && end - jobStart_ < kMaxJobBytes) return;
-        finish(decoder_.takeEvents(window), end, false,
-               "the job reached " +
-                   (tooMany ? std::to_string(kMaxJobEvents) + " commands" : std::to_string(kMaxJobBytes) + " bytes") +
-                   " without a cut: the printer ended it there, and what followed is the next job");
+void Session::finishJobs() {
+    for (SplitJob& split : splitter_.take()) {
+        split.job.source = source_;
+        core_.finishJob(std::move(split.job));
     }
-}
-
-void Session::finish(std::vector<Event> events, std::uint64_t end, bool cut, const std::string& note) {
-    Job job;
-    job.source = source_;
-    job.endedByCut = cut;
-    if (!note.empty()) job.notes.push_back(note);
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(end - jobStart_, jobBytes_.size()));
-    job.bytes.assign(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
-    jobBytes_.erase(jobBytes_.begin(), jobBytes_.begin() + static_cast<std::ptrdiff_t>(count));
-    if (bytesLost_) {
-        job.notes.push_back("the raw bytes of this job exceed " + std::to_string(kMaxJobBytes) +
-                            " bytes: only the first ones are kept");
-        jobBytes_.clear();
-        bytesLost_ = end < received_;
-    }
-    for (Event& e : events) e.offset -= jobStart_;
-    jobStart_ = end;
-    if (events.empty() || OnlyRealTime(events)) return;
-    job.events = std::move(events);
-    core_.finishJob(std::move(job));
 }
 
 void Session::end() {
     if (ended_) return;
     ended_ = true;
-    decoder_.finish();
-    collect();
-    finish(decoder_.takeEvents(decoder_.events().size()), decoder_.bytesFed(), false);
+    splitter_.end();
+    finishJobs();
     std::lock_guard<std::mutex> lock(core_.mutex);
     ++core_.closed;
     core_.changed.notify_all();

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "vprinter/decoder.h"
+#include "vprinter/job_splitter.h"
 #include "vprinter/renderer.h"
 #include "vprinter/virtual_printer.h"
 
@@ -35,6 +36,11 @@ struct VirtualPrinter::Core {
     std::size_t jobsFinished = 0;
     std::vector<std::uint8_t> received;
     std::size_t bytesReceived = 0;
+    // writeReceivedTo(): the bytes go here as they arrive, up to kMaxReceivedBytes.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> receivedFile{nullptr, std::fclose};
+    std::string receivedFilePath;
+    std::uint64_t receivedFileBytes = 0;
+    std::string receivedFileError;
     std::vector<StatusExchange> exchanges;
     int opened = 0, closed = 0;
     std::function<void(const Job&)> onJob;
@@ -60,30 +66,16 @@ public:
     // True when the close-after fault asks to close before any byte is read.
     bool closeAtOnce() const { return faults_.closeAfterBytes == 0; }
 
-    // Largest raw job kept in memory; bytes beyond it are counted but not stored.
-    static constexpr std::size_t kMaxJobBytes = 2 * Decoder::kMaxCommandBytes;
-    // A stream that never cuts (a client sending text for ever, garbage) would keep every
-    // event of it in memory, and a run of text is one event however long. So a job also ends,
-    // as if cut, once it holds kMaxJobEvents events or spans kMaxJobBytes of the stream; what
-    // follows is the next job. The longest golden receipt has 270 events and 5.4 KB, and
-    // a job's paper is cut off at 65,536 dots (PrinterOptions::maxPaperHeight), about 2,000
-    // lines of text, long before either bound. 100,000 events take 16 MB besides their data.
-    static constexpr std::size_t kMaxJobEvents = 100000;
-
 private:
     void onStatus(Event& event);
-    void collect();
-    void finish(std::vector<Event> events, std::uint64_t end, bool cut, const std::string& note = {});
+    void finishJobs();
 
     VirtualPrinter::Core& core_;
     std::string source_;
     Send send_;
-    Decoder decoder_;
+    JobSplitter splitter_;
     Faults faults_;                  // as in force when the connection started
     std::uint64_t received_ = 0;
-    std::uint64_t jobStart_ = 0;     // stream offset of jobBytes_[0]
-    std::vector<std::uint8_t> jobBytes_;
-    bool bytesLost_ = false;
     bool ended_ = false;
 };
 

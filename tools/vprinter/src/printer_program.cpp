@@ -35,7 +35,7 @@ const char kUsage[] =
     "  --close-after N      close each connection after N bytes\n"
     "  --control FILE       re-read FILE for state and faults while running (see README)\n"
     "  --once               exit after the first connection (or serial session) ends\n"
-    "  --received FILE      on exit, write every byte received into FILE\n"
+    "  --received FILE      write every byte received into FILE as it arrives (the first 64 MiB)\n"
     "  --render FILE        decode and render a recorded .bin file offline, then exit\n"
     "\n"
     "While it runs, DIR/index.html shows the printer's state and the newest jobs first; open it\n"
@@ -104,17 +104,8 @@ Settings Parse(const std::vector<std::string>& args, bool& help) {
         else if (arg == "--control") options.controlFile = value();
         else if (arg == "--render") s.render = value();
         else if (arg == "--once") s.once = true;
-        else if (arg == "--received") {
-            // Status requests alone make no job, so only the history shows them.
-            s.receivedFile = value();
-            options.keepHistory = true;
-        }
-        else if (arg == "--cover-open") options.status.coverOpen = true;
-        else if (arg == "--near-end") options.status.paperNearEnd = true;
-        else if (arg == "--paper-end") options.status.paperEnd = true;
-        else if (arg == "--drawer-high") options.status.drawerPinHigh = true;
-        else if (arg == "--offline") options.status.offline = true;
-        else if (arg == "--error") options.status.error = true;
+        else if (arg == "--received") s.receivedFile = value();
+        else if (arg.rfind("--", 0) == 0 && SetStateWord(arg.substr(2), options.status)) continue;  // --cover-open ...
         else if (arg == "--no-answer") options.faults.noAnswer = true;
         else if (arg == "--answer-delay") options.faults.answerDelayMs = static_cast<int>(std::min(number(), 600000LL));
         else if (arg == "--close-after") options.faults.closeAfterBytes = number();
@@ -173,6 +164,10 @@ int RunPrinterProgram(const std::string& name, const std::vector<std::string>& a
 
     VirtualPrinter printer(s.options);
     std::string error, where;
+    if (!s.receivedFile.empty() && !printer.writeReceivedTo(s.receivedFile, &error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 1;
+    }
     if (!s.listen.empty()) {
         const std::string address = s.listen.substr(0, colon);
         if (!printer.listenTcp(address, static_cast<int>(port), &error)) {
@@ -218,14 +213,10 @@ int RunPrinterProgram(const std::string& name, const std::vector<std::string>& a
     }
     printer.stop();
     showState();
-    if (!s.receivedFile.empty()) {
-        const std::vector<std::uint8_t> bytes = printer.received();
-        std::ofstream out(s.receivedFile, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "%s: cannot write %s\n", name.c_str(), s.receivedFile.c_str());
-            return 1;
-        }
+    error = printer.receivedFileError();
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 1;
     }
     return 0;
 }

@@ -533,7 +533,7 @@ void Printer::printDownload(Event& e, const detail::Command& row) {
 void Printer::cut(Event& e) {
     const int height = printLine();
     advance(height);
-    const bool feeds = e.command.rfind("GS V", 0) == 0 && e.p[0] >= 65;
+    const bool feeds = detail::CutFeedsFirst(e.p[0]);
     if (feeds) advance(kCutterFeed + e.p[1]);
     const int top = y_;
     for (int x = 0; x < paper_.width(); x += 12) paper_.fill(x, top, 8, 2);

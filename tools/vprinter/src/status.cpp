@@ -30,6 +30,15 @@ int StatusReply(const PrinterStatus& s, int n) {
     return reply;
 }
 
+bool SetStateWord(const std::string& word, PrinterStatus& status) {
+    for (const StateWord& state : kStateWords)
+        if (word == state.word) {
+            status.*state.flag = true;
+            return true;
+        }
+    return false;
+}
+
 void ParseControlText(const std::string& text, PrinterStatus& status, Faults& faults,
                       std::string* unknown) {
     status = PrinterStatus{};
@@ -49,13 +58,8 @@ void ParseControlText(const std::string& text, PrinterStatus& status, Faults& fa
                 value = word.substr(eq + 1);
             }
             const long long number = std::strtoll(value.c_str(), nullptr, 10);
-            if (key == "cover-open") status.coverOpen = true;
-            else if (key == "near-end") status.paperNearEnd = true;
-            else if (key == "paper-end") status.paperEnd = true;
-            else if (key == "drawer-high") status.drawerPinHigh = true;
-            else if (key == "offline") status.offline = true;
-            else if (key == "error") status.error = true;
-            else if (key == "no-answer") faults.noAnswer = true;
+            if (SetStateWord(key, status)) continue;
+            if (key == "no-answer") faults.noAnswer = true;
             else if (key == "answer-delay" && !value.empty() && number >= 0)
                 faults.answerDelayMs = static_cast<int>(number > 600000 ? 600000 : number);
             else if (key == "close-after" && !value.empty() && number >= 0)

@@ -139,6 +139,25 @@ bool VirtualPrinter::waitForClosedConnections(int count, std::chrono::millisecon
     return core_->changed.wait_for(lock, timeout, [&] { return core_->closed >= count; });
 }
 
+bool VirtualPrinter::writeReceivedTo(const std::string& path, std::string* error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->receivedFile = std::move(file);
+    core_->receivedFilePath = path;
+    core_->receivedFileBytes = 0;
+    core_->receivedFileError.clear();
+    return true;
+}
+
+std::string VirtualPrinter::receivedFileError() const {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    return core_->receivedFileError;
+}
+
 void VirtualPrinter::endJob() {
     std::lock_guard<std::mutex> lock(listeners_->mutex);
     if (listeners_->serial) listeners_->serial->endJob();

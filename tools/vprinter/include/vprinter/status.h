@@ -15,6 +15,22 @@ struct PrinterStatus {
     bool error = false;          // an unrecoverable error
 };
 
+// The words that name the printer's states in a control file (and, after "--", on the
+// program's command line), each with the flag it sets; the live page lists the states set
+// in this order.
+struct StateWord {
+    const char* word;
+    bool PrinterStatus::*flag;
+};
+constexpr StateWord kStateWords[] = {
+    {"cover-open", &PrinterStatus::coverOpen}, {"paper-end", &PrinterStatus::paperEnd},
+    {"near-end", &PrinterStatus::paperNearEnd}, {"offline", &PrinterStatus::offline},
+    {"error", &PrinterStatus::error},          {"drawer-high", &PrinterStatus::drawerPinHigh},
+};
+
+// Sets the state `word` names; false for a word that names none.
+bool SetStateWord(const std::string& word, PrinterStatus& status);
+
 // Test faults of the status channel and of the connection.
 struct Faults {
     bool noAnswer = false;            // status requests are never answered

@@ -110,8 +110,18 @@ public:
     // Finished jobs, oldest first (copies). Empty when keepHistory is off.
     std::vector<Job> jobs() const;
     std::size_t jobCount() const;
-    // Every byte received on any channel, in arrival order (the first 64 MiB).
+    // Bytes of the stream received() keeps and writeReceivedTo() writes: the first 64 MiB,
+    // hours of a busy till's printing. The stream itself can go on for ever.
+    static constexpr std::size_t kMaxReceivedBytes = 64u << 20;
+    // Every byte received on any channel, in arrival order (the first kMaxReceivedBytes);
+    // empty when keepHistory is off.
     std::vector<std::uint8_t> received() const;
+    // From now on, writes every byte received on any channel into `path` (replaced) as it
+    // arrives, in arrival order, up to kMaxReceivedBytes; nothing of it is kept in memory.
+    // False, with the reason, when the file cannot be made; a write that fails later stops
+    // the writing and shows in receivedFileError().
+    bool writeReceivedTo(const std::string& path, std::string* error = nullptr);
+    std::string receivedFileError() const;
     std::vector<StatusExchange> statusExchanges() const;
     int connections() const;        // connections and serial sessions opened so far
     int closedConnections() const;  // ... and ended
