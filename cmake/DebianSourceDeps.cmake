@@ -15,6 +15,7 @@ if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING)
 endif()
 
 include(ExternalProject)
+include(${CMAKE_CURRENT_LIST_DIR}/RebuildOnKeyChange.cmake)
 
 set(VELPRA_DEBIAN_SOURCES ${CMAKE_BINARY_DIR}/debian-sources)
 set(VELPRA_DEPS_PREFIX ${CMAKE_BINARY_DIR}/deps)
@@ -78,9 +79,9 @@ function(velpra_debian_dependency target package library)
   velpra_debian_tarball(${package} tarball sha256)
   set(archive_name ${CMAKE_STATIC_LIBRARY_PREFIX}${library}${CMAKE_STATIC_LIBRARY_SUFFIX})
   set(unpacked ${CMAKE_BINARY_DIR}/deps-build/${package}/src/${target}_build)
+  velpra_dependency_key(key ${package} ${sha256} ${library} ${D_ARGS} ${steps})
   set(entry "")
   if(VELPRA_DEPS_CACHE)
-    velpra_dependency_key(key ${package} ${sha256} ${library} ${D_ARGS} ${steps})
     set(entry ${VELPRA_DEPS_CACHE}/${package}-${key})
   endif()
   if(entry AND EXISTS ${entry}/complete)
@@ -109,6 +110,9 @@ function(velpra_debian_dependency target package library)
     ${steps}
     BUILD_BYPRODUCTS ${archive}
     LOG_DOWNLOAD TRUE LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_INSTALL TRUE LOG_OUTPUT_ON_FAILURE TRUE)
+  # Without this, a tree that built the library before a patch or toolchain change would keep
+  # the old build, and its keep step would file it under the new key for every other clone.
+  velpra_rebuild_when_key_changes(${target}_build ${CMAKE_BINARY_DIR}/deps-build/${package}-key.txt ${key})
   if(entry)
     # Once installed, the library and its unpacked source are copied into the shared folder.
     ExternalProject_Add_Step(${target}_build keep
@@ -139,7 +143,8 @@ function(velpra_dependency_key out)
   string(REPLACE "${PROJECT_SOURCE_DIR}" "<source>" args "${ARGN};${velpra_dep_args}")
   string(REPLACE "${CMAKE_BINARY_DIR}" "<build>" args "${args}")
   set(text "velpra-deps-1;${args};${CMAKE_VERSION};${CMAKE_C_COMPILER};${CMAKE_C_COMPILER_VERSION};${CMAKE_CXX_COMPILER_VERSION}")
-  foreach(file ${CMAKE_CURRENT_FUNCTION_LIST_FILE} ${CMAKE_TOOLCHAIN_FILE}
+  foreach(file ${CMAKE_CURRENT_FUNCTION_LIST_FILE} ${PROJECT_SOURCE_DIR}/cmake/RebuildOnKeyChange.cmake
+               ${CMAKE_TOOLCHAIN_FILE}
                ${PROJECT_SOURCE_DIR}/cmake/mingw-common.cmake ${PROJECT_SOURCE_DIR}/cmake/freetype-modules.h
                ${PROJECT_SOURCE_DIR}/cmake/curl-smtp-quit.cmake ${VELPRA_MINGW_ZLIB})
     file(SHA256 ${file} digest)

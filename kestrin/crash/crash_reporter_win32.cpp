@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "crash/crash_dialog_win32.h"
+#include "crash/crash_reporter_core.h"
 #include "crash/mail_settings.h"
 #include "crash/mail_win32.h"
 #include "crash/program_win32.h"
@@ -53,34 +54,27 @@ extern "C" [[noreturn]] void __wrap___cxa_throw(void* object, std::type_info* ty
 namespace kestrin::crash {
 namespace {
 
-enum class MailState { NotConfigured, Idle, Sending, Sent, Failed };
-
-// What the reporter knows about the report being shown and its mail.
+// Everything the reporter knows, in one place: the report being shown, its mail, and how the
+// program asked to be told. Reports may come from any thread, the mail runs on its own.
 struct Reporter {
-  std::mutex lock;
-  std::condition_variable mailDone;
-  std::set<std::string> reportedIds;
-  std::string reportPath;
-  std::string screenshotPath;
-  std::string sentIdsPath;
-  std::string savedNote;  // how saving went, for the status line
-  std::string report;     // the current report, mailed alone when it could not be saved
+  std::mutex lock;                   // everything below but the files
+  std::mutex fileLock;               // the files, shared by the dialog's thread and the mail thread
+  std::condition_variable mailDone;  // the mail ended, well or not
+  std::atomic<bool> reporting{false};       // a report is being made: an error in it is not reported
+  std::set<std::string> reportedIds;        // errors this run has reported
+  ReportFiles files;
+  std::string report;      // the current report, mailed alone when it could not be saved
   std::string screenshot;  // of this report, when it could not be kept on disk
   std::optional<MailSettings> settings;
-  MailState mail = MailState::NotConfigured;
-  std::string mailError;
-  bool sendHint = false;
+  ReporterStatus status;
   std::thread sender;
+  std::function<void(const std::string&)> sayInstead;  // set once at start: no dialog, say what happened
 };
 
 Reporter& State() {
   static Reporter* reporter = new Reporter;  // never destroyed: reports may come during exit
   return *reporter;
 }
-
-std::function<void(const std::string&)> sayInstead;  // set: no dialog, say what happened
-std::mutex fileLock;  // the report file, shared by the dialog's thread and the mail thread
-std::atomic<bool> reporting{false};
 
 std::string Now() {
   SYSTEMTIME t;
@@ -123,81 +117,37 @@ void AddStack(CrashReport& report, const std::uintptr_t* frames, std::size_t cou
   if (count > 0) report.address = report.stack.front();
 }
 
-std::string StatusLine() {
+std::string CurrentStatusLine() {
   Reporter& r = State();
   const std::lock_guard<std::mutex> hold(r.lock);
-  std::string text;
-  switch (r.mail) {
-    case MailState::NotConfigured:
-      text = r.savedNote;
-      if (r.sendHint) text += " Sending is not set up on this workstation (" + std::string(kMailSettingsFileName) + ").";
-      break;
-    case MailState::Idle:
-      text = r.savedNote;
-      break;
-    case MailState::Sending:
-      text = "Sending the bug report to " + r.settings->recipient + "...";
-      break;
-    case MailState::Sent:
-      text = "The bug report was sent to " + r.settings->recipient + ".";
-      break;
-    case MailState::Failed:
-      // Where the report is comes first: it is what the user needs when sending failed.
-      text = r.savedNote + " Sending the bug report failed: " + r.mailError + ".";
-      break;
-  }
-  return text;
+  return StatusLine(r.status);
 }
 
 void MailInBackground() {
   Reporter& r = State();
   MailSettings settings;
-  std::string content;
+  std::string report;
   std::string screenshot;
   {
     const std::lock_guard<std::mutex> hold(r.lock);
     settings = *r.settings;
+    report = r.report;
     screenshot = r.screenshot;
   }
+  MailContent content;
   {
-    // What waits on disk goes, the screenshot kept with it included; the report in memory
-    // only when nothing could be saved.
-    const std::lock_guard<std::mutex> hold(fileLock);
-    if (!ReadWholeFile(r.reportPath, content) || content.empty()) content = r.report;
-    std::string kept;
-    if (ReadWholeFile(r.screenshotPath, kept) && !kept.empty()) screenshot = kept;
+    const std::lock_guard<std::mutex> hold(r.fileLock);
+    content = MailContentFor(r.files, report, screenshot);
   }
-  const std::string error = SendCrashMail(settings, content, screenshot);
+  const std::string error = SendCrashMail(settings, content.reports, content.screenshot);
   if (error.empty()) {
-    // Sent reports leave the file; a report saved while the mail was on its way stays.
-    // Their ids are kept, so that the same errors are not mailed again in later runs.
-    const std::lock_guard<std::mutex> hold(fileLock);
-    std::string sentIds;
-    if (!ReadWholeFile(r.sentIdsPath, sentIds)) sentIds.clear();
-    try {
-      ReplaceFileContents(r.sentIdsPath, RememberSentIds(sentIds, ErrorIds(content)));
-    } catch (const FileWriteError&) {
-      // Without the list a later run may mail the same error once more; nothing is lost.
-    }
-    std::string current;
-    if (ReadWholeFile(r.reportPath, current)) {
-      const std::string rest = RemoveSentReports(current, content);
-      if (rest.empty()) {
-        DeleteFileA(r.reportPath.c_str());
-        DeleteFileA(r.screenshotPath.c_str());
-      } else {
-        try {
-          ReplaceFileContents(r.reportPath, rest);
-        } catch (const FileWriteError&) {
-          // The reports stay in the file and go out again with the next mail.
-        }
-      }
-    }
+    const std::lock_guard<std::mutex> hold(r.fileLock);
+    ForgetMailedReports(r.files, content.reports);
   }
   {
     const std::lock_guard<std::mutex> hold(r.lock);
-    r.mail = error.empty() ? MailState::Sent : MailState::Failed;
-    r.mailError = error;
+    r.status.mail = error.empty() ? MailState::Sent : MailState::Failed;
+    r.status.mailError = error;
   }
   r.mailDone.notify_all();
   NotifyCrashDialog();
@@ -206,12 +156,12 @@ void MailInBackground() {
 void SendNow() {
   Reporter& r = State();
   std::unique_lock<std::mutex> hold(r.lock);
-  if (r.mail == MailState::NotConfigured) {
-    r.sendHint = true;
+  if (r.status.mail == MailState::NotConfigured) {
+    r.status.sendHint = true;
     return;
   }
-  if (r.mail == MailState::Sending || r.mail == MailState::Sent) return;
-  r.mail = MailState::Sending;
+  if (r.status.mail == MailState::Sending || r.status.mail == MailState::Sent) return;
+  r.status.mail = MailState::Sending;
   if (r.sender.joinable()) {
     hold.unlock();
     r.sender.join();
@@ -249,67 +199,33 @@ CrashChoice Report(CrashReport report) {
   std::string settingsText;
   std::optional<MailSettings> settings;
   if (ReadWholeFile(folder + kMailSettingsFileName, settingsText)) settings = ParseMailSettings(settingsText);
-
-  std::string savedNote;
-  const std::string path = folder + kReportFileName;
-  const std::string screenshotPath = folder + kScreenshotFileName;
   // The screen as the error left it, for the mail: taken before the dialog covers it.
   const std::string screenshot = settings ? CaptureScreenPng() : std::string();
-  bool keptScreenshot = false;
-  const std::string sentIdsPath = folder + kSentIdsFileName;
-  bool known = false;
+  const ReportFiles files = ReportFilesIn(folder);
+  SavedReport saved;
   {
-    const std::lock_guard<std::mutex> hold(fileLock);
-    std::string saved;
-    if (!ReadWholeFile(path, saved)) saved.clear();
-    std::string sentIds;
-    if (!ReadWholeFile(sentIdsPath, sentIds)) sentIds.clear();
-    if (HoldsErrorId(saved, id)) {
-      known = true;
-      savedNote = "This error was reported before; its report is in " + path + ".";
-    } else if (WasSent(sentIds, id)) {
-      known = true;
-      savedNote = "This error was reported before and its report was sent.";
-    } else {
-      try {
-        ReplaceFileContents(path, AppendReport(saved, text));
-        savedNote = "The bug report was saved to " + path + ".";
-        if (!screenshot.empty()) {
-          try {
-            ReplaceFileContents(screenshotPath, screenshot);
-            keptScreenshot = true;
-          } catch (const FileWriteError&) {
-            // The mail of this run still carries it; a later one goes without.
-          }
-        }
-      } catch (const FileWriteError& e) {
-        savedNote = std::string("The bug report could not be saved: ") + e.what() + ".";
-      }
-    }
+    const std::lock_guard<std::mutex> hold(r.fileLock);
+    saved = SaveReport(files, id, text, screenshot);
   }
-
   {
     const std::lock_guard<std::mutex> hold(r.lock);
-    r.reportPath = path;
-    r.screenshotPath = screenshotPath;
-    r.sentIdsPath = sentIdsPath;
-    r.savedNote = savedNote;
+    r.files = files;
     r.report = text;
     r.settings = settings;
-    r.sendHint = false;
-    r.mail = settings ? MailState::Idle : MailState::NotConfigured;
-    r.screenshot = known || keptScreenshot ? std::string() : screenshot;
+    r.screenshot = saved.known || saved.keptScreenshot ? std::string() : screenshot;
+    r.status = ReporterStatus{settings ? MailState::Idle : MailState::NotConfigured, saved.note,
+                              settings ? settings->recipient : std::string(), std::string(), false};
   }
   // A known error is not mailed again; "send bug report" still sends what waits in the file.
-  if (settings && !known) SendNow();
+  if (settings && !saved.known) SendNow();
 
-  if (sayInstead) {
+  if (r.sayInstead) {
     FinishCrashReporter();  // the mail goes (or fails) before the program ends
-    sayInstead("Erro inesperado: " + report.exceptionClass + ": " + report.message);
-    sayInstead(StatusLine());
+    r.sayInstead("Erro inesperado: " + report.exceptionClass + ": " + report.message);
+    r.sayInstead(CurrentStatusLine());
     return CrashChoice::Close;
   }
-  const CrashDialogHooks hooks{StatusLine, SendNow};
+  const CrashDialogHooks hooks{CurrentStatusLine, SendNow};
   return ShowCrashDialog(ProgramName(), text, hooks);
 }
 
@@ -334,7 +250,7 @@ std::string CodeName(DWORD code) {
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
-  if (reporting.exchange(true)) return EXCEPTION_CONTINUE_SEARCH;
+  if (State().reporting.exchange(true)) return EXCEPTION_CONTINUE_SEARCH;
   const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
   CrashReport report = NewReport();
   char text[160];
@@ -376,7 +292,8 @@ void InstallCrashReporter() {
 }
 
 void ReportCurrentException() noexcept {
-  if (reporting.exchange(true)) return;  // an error while reporting is not reported
+  Reporter& r = State();
+  if (r.reporting.exchange(true)) return;  // an error while reporting is not reported
   CrashChoice choice = CrashChoice::Continue;
   try {
     CrashReport report = NewReport();
@@ -398,19 +315,20 @@ void ReportCurrentException() noexcept {
   } catch (...) {
     // Reporting failed (no memory, most likely); the program goes on as it would have.
   }
-  reporting = false;
+  r.reporting = false;
   Conclude(choice);
 }
 
-void ReportWithoutDialog(std::function<void(const std::string&)> say) { sayInstead = std::move(say); }
+// Called once at start, before anything can be reported.
+void ReportWithoutDialog(std::function<void(const std::string&)> say) { State().sayInstead = std::move(say); }
 
 void FinishCrashReporter() noexcept {
   Reporter& r = State();
   std::unique_lock<std::mutex> hold(r.lock);
   r.mailDone.wait_for(hold, std::chrono::seconds(kMailSessionSeconds + 15),
-                      [&r] { return r.mail != MailState::Sending; });
+                      [&r] { return r.status.mail != MailState::Sending; });
   if (r.sender.joinable()) {
-    if (r.mail != MailState::Sending) {
+    if (r.status.mail != MailState::Sending) {
       hold.unlock();
       r.sender.join();
     } else {

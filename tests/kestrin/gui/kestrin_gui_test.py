@@ -637,6 +637,11 @@ def scenario_crash_mail_slow():
             if quit_due:
                 check(stalled and "QUIT" in [line.upper() for line in last[stalled[0]:]],
                       "no QUIT after the stalled RCPT: %r" % last)
+                # A server that stopped answering is not waited for a second time: the client
+                # hangs up right after QUIT instead of waiting the 30 s reply limit for "221".
+                check(server.quit_to_hangup and max(server.quit_to_hangup) < 15,
+                      "the client waited for the answer to QUIT from a server that had stopped "
+                      "answering: %r s from QUIT to hang-up" % server.quit_to_hangup)
             else:
                 check(not any(line.upper() == "QUIT" for s_ in server.sessions for line in s_),
                       "QUIT said to a server that never greeted: %r" % server.sessions)

@@ -5,6 +5,7 @@ import email
 import email.policy
 import socket
 import threading
+import time
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult
@@ -120,6 +121,7 @@ class StallingServer:
     def __init__(self, host, stall_at):
         self.stall_at = stall_at
         self.sessions = []  # the lines of each connection, in order
+        self.quit_to_hangup = []  # seconds from a QUIT to the client hanging up, per connection
         self._listener = socket.create_server((host, 0))
         self.port = self._listener.getsockname()[1]
         self._threads = []
@@ -144,6 +146,13 @@ class StallingServer:
             self._threads.append(thread)
 
     def _serve(self, connection, lines):
+        quit_at = self._converse(connection, lines)
+        if quit_at is not None:
+            self.quit_to_hangup.append(time.monotonic() - quit_at)
+
+    def _converse(self, connection, lines):
+        """Serves one connection until the client hangs up; returns when QUIT came (monotonic seconds) or None."""
+        quit_at = None
         stalled = self.stall_at == "greeting"
         with connection:
             if not stalled:
@@ -153,9 +162,9 @@ class StallingServer:
                 try:
                     chunk = connection.recv(65536)
                 except OSError:
-                    return
+                    return quit_at
                 if not chunk:
-                    return
+                    return quit_at
                 pending += chunk
                 while b"\r\n" in pending:
                     line, pending = pending.split(b"\r\n", 1)
@@ -169,6 +178,8 @@ class StallingServer:
                     verb = text.split(" ", 1)[0].split(":", 1)[0].upper()
                     # The sign-in's credentials are not kept (a failure message prints the lines).
                     lines.append(" ".join(text.split(" ")[:2]) if verb == "AUTH" else text)
+                    if verb == "QUIT" and quit_at is None:
+                        quit_at = time.monotonic()
                     if stalled:
                         continue
                     if signing_in:
