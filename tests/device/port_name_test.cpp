@@ -65,7 +65,7 @@ TEST_F(PortNameTest, EachNameSelectsItsTransport) {
 
     EXPECT_EQ(IniciaPorta(c.name), c.result);
 
-    EXPECT_EQ(ActivePortKind(), c.kind);
+    EXPECT_EQ(ActivePortKind(gDevice), c.kind);
     std::vector<std::string> opens;
     for (const std::string& call : fake_os::Journal()) {
       if (call.find(".Open") != std::string::npos && call.find(".OpenDeviceSet") == std::string::npos) {
@@ -109,9 +109,9 @@ TEST_F(PortNameTest, ComBeforeAnySpeedIsStoredIsRefused) {
 }
 
 TEST_F(PortNameTest, LptLeavesTheActiveTransportAlone) {
-  MakeActive(PortKind::Usb);
+  MakeActive(gDevice, PortKind::Usb);
   EXPECT_EQ(IniciaPorta("LPT1"), 0);
-  EXPECT_EQ(ActivePortKind(), PortKind::Usb);
+  EXPECT_EQ(ActivePortKind(gDevice), PortKind::Usb);
   EXPECT_TRUE(fake_os::Journal().empty());
 }
 
