@@ -17,7 +17,6 @@
 #include "tests/support/library_state.h"
 #include "tests/support/temp_folder.h"
 #include "velpra/api/call_frame.h"
-#include "velpra/device/printer_device.h"
 #include "velpra/log/log_channel.h"
 
 namespace {
@@ -34,8 +33,8 @@ struct Folder {
   Folder() {
     velpra::fake::SetLocalTime(velpra::LocalTime{2026, 12, 17, 10, 30, 0});
     velpra::testing::ResetLogState();
-    velpra::gDevice.callLogMode = 1;
-    velpra::SetFolder(velpra::gDevice.callLog, folder.path().c_str());
+    velpra::gCallLog.mode = 1;
+    velpra::SetFolder(velpra::gCallLog.channel, folder.path().c_str());
     dayFile = folder.file("tvlog_17.txt");
   }
 };
@@ -94,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected = "HLI {\"" + shown + "\", \"" + std::to_string(limit) + "\"}";
   } else {
     const int32_t limit = count > static_cast<int32_t>(run.size()) ? static_cast<int32_t>(run.size()) : count;
-    velpra::WriteBytes(velpra::gDevice.callLog, "LLO", reinterpret_cast<const uint8_t*>(run.data()), limit, 1);
+    velpra::WriteBytes(velpra::gCallLog.channel, "LLO", reinterpret_cast<const uint8_t*>(run.data()), limit, 1);
   }
 
   const std::string added = ReadFrom(state.dayFile, before < 0 ? 0 : before);

@@ -47,7 +47,7 @@ int OpenAndClose(uint8_t choice, const std::string& name) {
   velpra::Disconnect(velpra::gSerialPort);
   velpra::Disconnect(velpra::gUsbPort);
   velpra::Disconnect(velpra::gEthernetPort);
-  velpra::MakeActive(velpra::PortKind::Serial);
+  velpra::MakeActive(velpra::gDevice, velpra::PortKind::Serial);
   velpra::testing::ResetLogState();
   velpra::fake::SetCalendarSeconds(1'000'000, 1);
   velpra::fake_os::Play(Machine(choice));

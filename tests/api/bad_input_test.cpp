@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/api/frame_fixture.h"
-#include "velpra/device/printer_device.h"
+#include "velpra/api/call_frame.h"
 
 namespace velpra::testing {
 namespace {

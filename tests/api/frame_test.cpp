@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/api/frame_fixture.h"
+#include "velpra/api/call_frame.h"
 #include "velpra/device/printer_device.h"
 
 namespace velpra::testing {
@@ -109,7 +110,7 @@ TEST_F(FrameTest, HabilitaLogWritesOnlyTheLinesOfTheModeInForce) {
 
 TEST_F(FrameTest, Mode256CountsAsZeroButIsKeptWhole) {
   EXPECT_EQ(Habilita_Log(256, dir.path().c_str()), 1);
-  EXPECT_EQ(gDevice.callLogMode, 256);
+  EXPECT_EQ(gCallLog.mode, 256);
   AcionaGaveta();
   EXPECT_TRUE(ListFolder(dir.path()).empty());
 }
@@ -128,7 +129,7 @@ TEST_F(FrameTest, AMissingFolderLeavesEveryChannelSilentAndCreatesNothing) {
   EXPECT_EQ(Habilita_Log(1, missing.c_str()), 1);
   AcionaGaveta();
   EXPECT_TRUE(ListFolder(dir.path()).empty());
-  EXPECT_STREQ(gDevice.callLog.folder, "");
+  EXPECT_STREQ(gCallLog.channel.folder, "");
 }
 
 TEST_F(FrameTest, NothingIsLoggedBeforeHabilitaLog) {
@@ -136,7 +137,7 @@ TEST_F(FrameTest, NothingIsLoggedBeforeHabilitaLog) {
   AcionaGaveta();
   ImprimeTexto("x");
   EXPECT_EQ(ListFolder("."), before) << "no file appears in the current folder either";
-  EXPECT_STREQ(gDevice.callLog.folder, "");
+  EXPECT_STREQ(gCallLog.channel.folder, "");
 }
 
 }  // namespace

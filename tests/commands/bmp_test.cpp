@@ -187,7 +187,7 @@ TEST_F(BmpTest, ATallImageIsCutIntoWritesAndAFailedPartEndsIt) {
   const auto rows = Pattern(576, 300);  // 21,600 raster bytes
   const std::string path = Write(MakeBmp({rows}));
   fake_os::Play(Takes(5));
-  EXPECT_EQ(PrintBmpSpecial(gDevice, path.c_str()), 1);
+  EXPECT_TRUE(PrintBmpSpecial(gDevice, path.c_str()));
   EXPECT_EQ(TriedWrites(), (std::vector<int>{17, 8192, 8192, 5216, 7}));
   EXPECT_EQ(fake_os::Written(), CommandsFor(rows));
 
@@ -199,7 +199,7 @@ TEST_F(BmpTest, ATallImageIsCutIntoWritesAndAFailedPartEndsIt) {
   for (const auto& [printer, tried] : failures) {
     SCOPED_TRACE(::testing::PrintToString(tried));
     fake_os::Play(printer);
-    EXPECT_EQ(PrintBmpSpecial(gDevice, path.c_str()), 0);
+    EXPECT_FALSE(PrintBmpSpecial(gDevice, path.c_str()));
     EXPECT_EQ(TriedWrites(), tried);
   }
 }

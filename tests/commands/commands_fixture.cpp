@@ -79,7 +79,7 @@ void ScriptedCommandsTest::SetUp() {
   PortSettings com;
   com.portNumber = 1;
   com.baudRate = 9600;
-  ASSERT_EQ(OpenNumberedPort(com), kTransportOk);
+  ASSERT_EQ(OpenNumberedPort(gDevice, com), kTransportOk);
   fake_os::Play({});
 }
 

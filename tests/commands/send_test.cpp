@@ -1,4 +1,4 @@
-// The ready check and the chunked write every printing routine is built on.
+// The ready check every printing routine is built on (the device splits long runs: tests/device).
 #include "tests/commands/commands_fixture.h"
 #include "velpra/commands/commands.h"
 
@@ -35,44 +35,6 @@ TEST_F(SendTest, OnlyTheReadyReplyToDleEot2IsReady) {
     EXPECT_EQ(gDevice.statusByte[0], c.stored);
     EXPECT_EQ(gDevice.statusByte[1], 0);
     EXPECT_EQ(fake_os::StepsLeft(), 0u);
-  }
-}
-
-TEST_F(SendTest, RunsGoOutInOrderInWritesOfAtMost8192Bytes) {
-  const std::vector<std::pair<size_t, std::vector<int>>> cases = {
-      {0, {0}}, {1, {1}}, {8192, {8192}}, {8193, {8192, 1}}, {20000, {8192, 8192, 3616}}};
-  for (const auto& [count, writes] : cases) {
-    SCOPED_TRACE(count);
-    Bytes run(count);
-    for (size_t i = 0; i < count; ++i) run[i] = static_cast<uint8_t>(i * 31 + i / 251);
-    fake_os::Play(Takes(static_cast<int>(writes.size())));
-    EXPECT_EQ(SendInChunks(run.data(), run.size()), 1);
-    EXPECT_EQ(TriedWrites(), writes);
-    EXPECT_EQ(fake_os::Written(), run);
-  }
-}
-
-TEST_F(SendTest, TheFirstFailedWriteEndsTheRunWith0) {
-  struct Case {
-    size_t count;
-    Script printer;
-    std::vector<int> tried;
-    size_t taken;
-  };
-  const std::vector<Case> cases = {
-      {100, Refuses(), {100}, 0},
-      {8192, Refuses(), {8192}, 0},
-      {20000, Refuses(), {8192}, 0},
-      {20000, Then({Takes(), Refuses()}), {8192, 8192}, 8192},
-      {20000, Then({Takes(2), Refuses()}), {8192, 8192, 3616}, 16384},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.tried));
-    const Bytes run(c.count, 0x5A);
-    fake_os::Play(c.printer);
-    EXPECT_EQ(SendInChunks(run.data(), run.size()), 0);
-    EXPECT_EQ(TriedWrites(), c.tried);
-    EXPECT_EQ(fake_os::Written().size(), c.taken);
   }
 }
 

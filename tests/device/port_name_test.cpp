@@ -53,39 +53,42 @@ std::vector<NameCase> Cases() {
   };
 }
 
+void PrintTo(const NameCase& c, std::ostream* out) { *out << '"' << c.name << '"'; }
+
 class PortNameTest : public TransportTest {};
 
-TEST_F(PortNameTest, EachNameSelectsItsTransport) {
-  for (const NameCase& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    std::snprintf(gDevice.baudText, sizeof gDevice.baudText, "%d", 9600);
-    fake_os::Play(c.script);
+// Each name on a freshly loaded library of its own.
+class EachPortNameTest : public TransportTest, public ::testing::WithParamInterface<NameCase> {};
 
-    EXPECT_EQ(IniciaPorta(c.name), c.result);
+INSTANTIATE_TEST_SUITE_P(Names, EachPortNameTest, ::testing::ValuesIn(Cases()));
 
-    EXPECT_EQ(ActivePortKind(), c.kind);
-    std::vector<std::string> opens;
-    for (const std::string& call : fake_os::Journal()) {
-      if (call.find(".Open") != std::string::npos && call.find(".OpenDeviceSet") == std::string::npos) {
-        opens.push_back(call);
-      }
-      if (call.rfind("usb.OpenDeviceSet", 0) == 0 || call.rfind("net.Connect", 0) == 0) opens.push_back(call);
+TEST_P(EachPortNameTest, SelectsItsTransport) {
+  const NameCase& c = GetParam();
+  std::snprintf(gDevice.baudText, sizeof gDevice.baudText, "%d", 9600);
+  fake_os::Play(c.script);
+
+  EXPECT_EQ(IniciaPorta(c.name), c.result);
+
+  EXPECT_EQ(ActivePortKind(gDevice), c.kind);
+  std::vector<std::string> opens;
+  for (const std::string& call : fake_os::Journal()) {
+    if (call.find(".Open") != std::string::npos && call.find(".OpenDeviceSet") == std::string::npos) {
+      opens.push_back(call);
     }
-    if (c.opens.empty()) {
-      EXPECT_TRUE(fake_os::Journal().empty()) << ::testing::PrintToString(fake_os::Journal());
-    } else {
-      for (const std::string& expected : c.opens) {
-        EXPECT_NE(std::find(opens.begin(), opens.end(), expected), opens.end()) << expected;
-      }
-    }
-    // Whatever did not open left nothing open behind it.
-    const int connected = IsConnected(gSerialPort) + IsConnected(gUsbPort) + IsConnected(gEthernetPort);
-    EXPECT_EQ(connected, c.result);
-    EXPECT_EQ(fake_os::OpenResources(), static_cast<size_t>(connected));
-    EXPECT_EQ(fake_os::StepsLeft(), 0u);
+    if (call.rfind("usb.OpenDeviceSet", 0) == 0 || call.rfind("net.Connect", 0) == 0) opens.push_back(call);
   }
+  if (c.opens.empty()) {
+    EXPECT_TRUE(fake_os::Journal().empty()) << ::testing::PrintToString(fake_os::Journal());
+  } else {
+    for (const std::string& expected : c.opens) {
+      EXPECT_NE(std::find(opens.begin(), opens.end(), expected), opens.end()) << expected;
+    }
+  }
+  // Whatever did not open left nothing open behind it.
+  const int connected = IsConnected(gSerialPort) + IsConnected(gUsbPort) + IsConnected(gEthernetPort);
+  EXPECT_EQ(connected, c.result);
+  EXPECT_EQ(fake_os::OpenResources(), static_cast<size_t>(connected));
+  EXPECT_EQ(fake_os::StepsLeft(), 0u);
 }
 
 TEST_F(PortNameTest, TheComLineShowsTheNumberReadAndTheStoredSpeed) {
@@ -109,9 +112,9 @@ TEST_F(PortNameTest, ComBeforeAnySpeedIsStoredIsRefused) {
 }
 
 TEST_F(PortNameTest, LptLeavesTheActiveTransportAlone) {
-  MakeActive(PortKind::Usb);
+  MakeActive(gDevice, PortKind::Usb);
   EXPECT_EQ(IniciaPorta("LPT1"), 0);
-  EXPECT_EQ(ActivePortKind(), PortKind::Usb);
+  EXPECT_EQ(ActivePortKind(gDevice), PortKind::Usb);
   EXPECT_TRUE(fake_os::Journal().empty());
 }
 

@@ -5,20 +5,17 @@
 #include <filesystem>
 #include <map>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
-
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace kestrin {
 namespace {
 
 using velpra::testing::FileExists;
+using velpra::testing::LiftFileSizeLimit;
+using velpra::testing::LimitFileSize;
 using velpra::testing::ListFolder;
 using velpra::testing::ReadFile;
 using velpra::testing::TempFolder;
@@ -221,7 +218,6 @@ TEST_F(SaveSettingsTest, TemporaryNamesAreNoLongerThanTheShortestFile) {
   }
 }
 
-#ifndef _WIN32
 // A disk that fills while a file is written (here: a file size limit, as a full disk would
 // act): the failure is reported and every file keeps what it had, the other keys and
 // sections of the INI files above all. One case for each file being the one too big.
@@ -238,26 +234,19 @@ TEST_F(SaveSettingsTest, AFullDiskDuringAnyFileLeavesEveryFileAsItWas) {
     const std::string host = std::string(big) == kConfigFileName ? "new-" + bulk : "new.example";
     if (std::string(big) != kConfigFileName) before[big] += "[Grande]\r\nDados=" + bulk + "\r\n";
     for (const auto& [name, bytes] : before) WriteFile(dir.file(name), bytes);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 16384;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    if (!LimitFileSize(16384)) GTEST_SKIP() << "no limit on file sizes on this system";
     bool failed = false;
     try {
       SaveSettings(dir.pathWithSeparator(), host, "2");
     } catch (const FileWriteError& e) {
       failed = std::string(e.what()).find(big) != std::string::npos;
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    LiftFileSizeLimit();
     EXPECT_TRUE(failed) << "the failed write was not reported, or not as the file's";
     for (const auto& [name, bytes] : before) EXPECT_EQ(ReadFile(dir.file(name)), bytes) << name;
     EXPECT_EQ(ListFolder(dir.path()).size(), 3u) << "a temporary file was left";
   }
 }
-#endif
 
 TEST_F(SaveSettingsTest, AnIniFileThatCannotBeReadIsNotReplaced) {
   WriteFile(dir_.file(kConfigFileName), "old\r\n");

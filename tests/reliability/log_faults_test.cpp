@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/reliability/file_lock.h"
-#include "tests/reliability/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/reliability/reliability_fixture.h"
 #include "tests/support/day_file_entries.h"
 #include "tests/support/native_tool/native_tool.h"

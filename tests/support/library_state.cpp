@@ -1,5 +1,6 @@
 #include "tests/support/library_state.h"
 
+#include "velpra/api/call_frame.h"
 #include "velpra/device/connection.h"
 #include "velpra/device/printer_device.h"
 #include "velpra/transport/ethernet_port.h"
@@ -10,6 +11,7 @@ namespace velpra::testing {
 
 void ResetLogState() {
   gDevice = PrinterDevice{};
+  gCallLog = CallLog{};
   gSerialPort.portLog = LogChannel{};
   gSerialPort.portLogMode = 1;
   gUsbPort.portLog = LogChannel{};
@@ -22,7 +24,7 @@ void ClosePorts() {
   Disconnect(gSerialPort);
   Disconnect(gUsbPort);
   Disconnect(gEthernetPort);
-  MakeActive(PortKind::Serial);
+  MakeActive(gDevice, PortKind::Serial);
 }
 
 }  // namespace velpra::testing

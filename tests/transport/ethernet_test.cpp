@@ -1,6 +1,5 @@
 // The Ethernet transport over the scripted sockets: connecting (never for real), sending,
 // the receive window and its handling of closed connections and time-outs.
-#include "tests/support/fake_clock.h"
 #include "tests/transport/transport_fixture.h"
 #include "velpra/transport/ethernet_port.h"
 #include "velpra/transport/transport_codes.h"
@@ -92,47 +91,6 @@ TEST_F(EthernetTest, AnEmptyRunSendsNothing) {
   EXPECT_EQ(Send(gEthernetPort, nullptr, 0), kTransportOk);
   EXPECT_TRUE(fake_os::Journal().empty());
   EXPECT_EQ(EntriesStartingWith("LLO\n").size(), 2u);
-}
-
-TEST_F(EthernetTest, ReceiveTakesTheFirstByte) {
-  Open();
-  fake_os::Play(NetReceives(0x12));
-  uint8_t target = 0;
-  EXPECT_EQ(Receive(gEthernetPort, &target), kTransportOk);
-  EXPECT_EQ(target, 0x12);
-  EXPECT_EQ(EntriesStartingWith("LLI\n").size(), 1u);
-}
-
-TEST_F(EthernetTest, CallsWithoutAByteAreRepeatedWhileTheWindowIsOpen) {
-  // A closed connection, an expired receive time-out and any other error are all tried again;
-  // a byte that comes within the window is taken.
-  for (ReceiveOutcome miss : {ReceiveOutcome::Closed, ReceiveOutcome::TimedOut, ReceiveOutcome::Failed}) {
-    SCOPED_TRACE(static_cast<int>(miss));
-    Disconnect(gEthernetPort);
-    Open();
-    fake::SetCalendarSeconds(1'000'000, 0);
-    fake_os::Play({{"net.ReceiveOne", Of(miss)}, {"net.ReceiveOne", Of(miss)}, NetReceives(0x12)[0]});
-    uint8_t target = 0;
-    EXPECT_EQ(Receive(gEthernetPort, &target), kTransportOk);
-    EXPECT_EQ(target, 0x12);
-
-    fake::SetCalendarSeconds(1'000'000, 1);
-    fake_os::Play({{"net.ReceiveOne", Of(miss)}, {"net.ReceiveOne", Of(miss)}});
-    target = 0;
-    EXPECT_EQ(Receive(gEthernetPort, &target), kShortTransfer);
-    EXPECT_EQ(target, 0);
-  }
-  EXPECT_EQ(EntriesStartingWith("ERROR_ETHERNET_TIMEOUT_ERROR").size(), 3u);
-  EXPECT_TRUE(EntriesStartingWith("ERROR_SERIAL_TIMEOUT_ERROR").empty());
-}
-
-TEST_F(EthernetTest, AByteAfterTheWindowClosedCountsAsATimeOut) {
-  Open();
-  fake::SetCalendarSeconds(1'000'000, 2);
-  fake_os::Play(NetReceives(0x12));
-  uint8_t target = 0;
-  EXPECT_EQ(Receive(gEthernetPort, &target), kShortTransfer);
-  EXPECT_EQ(target, 0x12);
 }
 
 TEST_F(EthernetTest, DroppedConnectionStaysConnectedUntilClosed) {

@@ -2,7 +2,6 @@
 // reading, the line settings that reach the driver, the time allowance and the window.
 #include <algorithm>
 
-#include "tests/support/fake_clock.h"
 #include "tests/transport/transport_fixture.h"
 #include "velpra/transport/serial_port.h"
 #include "velpra/transport/transport_codes.h"
@@ -38,10 +37,12 @@ PortSettings With(PortSettings s, char16_t parity, int16_t dataBits, int16_t sto
   return s;
 }
 
-TEST_F(SerialTest, ConnectReportsEveryCodeAndEndsClosedOnFailure) {
+void PrintTo(const ConnectCase& c, std::ostream* out) { *out << c.what; }
+
+std::vector<ConnectCase> ConnectCases() {
   const Script opened = {{"serial.Open", Of(OpenOutcome::Opened)}, {"serial.SetBufferSizes", 1}};
   const Script applied = Then({opened, {{"serial.ApplyLineSettings", 1}}});
-  const std::vector<ConnectCase> cases = {
+  return {
       {"success", ComSettings(3), SerialOpens(), kTransportOk, "serial.ApplyLineSettings 9600 8N1"},
       {"port 0", ComSettings(0), {}, kNoSuchPort, nullptr},
       {"port -1", ComSettings(-1), {}, kNoSuchPort, nullptr},
@@ -66,32 +67,36 @@ TEST_F(SerialTest, ConnectReportsEveryCodeAndEndsClosedOnFailure) {
       {"I is odd parity", With(ComSettings(3, 115200), u'I', 8, 1), SerialOpens(), kTransportOk,
        "serial.ApplyLineSettings 115200 8O1"},
   };
-  for (const ConnectCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    fake_os::Play(c.script);
+}
 
-    EXPECT_EQ(Connect(gSerialPort, c.settings), c.code);
+// Each case on a freshly loaded library of its own.
+class SerialConnectTest : public SerialTest, public ::testing::WithParamInterface<ConnectCase> {};
 
-    const auto applied_ = Calls("serial.ApplyLineSettings");
-    if (c.lineSettings != nullptr) {
-      EXPECT_EQ(applied_, std::vector<std::string>{c.lineSettings});
-    } else {
-      EXPECT_TRUE(applied_.empty());
-    }
-    if (c.code == kTransportOk) {
-      EXPECT_EQ(IsConnected(gSerialPort), 1);
-      EXPECT_EQ(Calls("serial.ApplyReadIntervalTimeout"), std::vector<std::string>{"serial.ApplyReadIntervalTimeout 30"});
-      EXPECT_EQ(Calls("serial.SetBufferSizes"), std::vector<std::string>{"serial.SetBufferSizes 8192 8192"});
-    } else {
-      EXPECT_EQ(IsConnected(gSerialPort), 0);
-      EXPECT_EQ(gSerialPort.handle, kNoHandle);
-      EXPECT_EQ(fake_os::OpenResources(), 0u);
-    }
-    if (c.script.empty()) {
-      EXPECT_TRUE(fake_os::Journal().empty());
-    }
+INSTANTIATE_TEST_SUITE_P(EveryCode, SerialConnectTest, ::testing::ValuesIn(ConnectCases()));
+
+TEST_P(SerialConnectTest, ReportsEveryCodeAndEndsClosedOnFailure) {
+  const ConnectCase& c = GetParam();
+  fake_os::Play(c.script);
+
+  EXPECT_EQ(Connect(gSerialPort, c.settings), c.code);
+
+  const auto applied_ = Calls("serial.ApplyLineSettings");
+  if (c.lineSettings != nullptr) {
+    EXPECT_EQ(applied_, std::vector<std::string>{c.lineSettings});
+  } else {
+    EXPECT_TRUE(applied_.empty());
+  }
+  if (c.code == kTransportOk) {
+    EXPECT_EQ(IsConnected(gSerialPort), 1);
+    EXPECT_EQ(Calls("serial.ApplyReadIntervalTimeout"), std::vector<std::string>{"serial.ApplyReadIntervalTimeout 30"});
+    EXPECT_EQ(Calls("serial.SetBufferSizes"), std::vector<std::string>{"serial.SetBufferSizes 8192 8192"});
+  } else {
+    EXPECT_EQ(IsConnected(gSerialPort), 0);
+    EXPECT_EQ(gSerialPort.handle, kNoHandle);
+    EXPECT_EQ(fake_os::OpenResources(), 0u);
+  }
+  if (c.script.empty()) {
+    EXPECT_TRUE(fake_os::Journal().empty());
   }
 }
 
@@ -210,43 +215,6 @@ TEST_F(SerialTest, ReadOneReportsEveryCode) {
     EXPECT_EQ(target, code == kTransportOk ? 0x12 : 0);
     EXPECT_EQ(fake_os::Journal(), std::vector<std::string>{"serial.ReadOne 2500 ms"});
   }
-}
-
-TEST_F(SerialTest, ReceiveLogsTheByte) {
-  Open();
-  fake_os::Play(SerialReads(0x12));
-  uint8_t target = 0;
-  EXPECT_EQ(Receive(gSerialPort, &target), kTransportOk);
-  EXPECT_EQ(target, 0x12);
-  ASSERT_EQ(EntriesStartingWith("LLI\n").size(), 1u);
-  EXPECT_NE(EntriesStartingWith("LLI\n")[0].find("\t000: 12 "), std::string::npos);
-}
-
-TEST_F(SerialTest, ASilentPrinterClosesTheWindow) {
-  Open();
-  // The clock moves a second at every reading: two attempts fit in the window.
-  fake_os::Play({{"serial.ReadOne", Of(IoOutcome::TimedOut)}, {"serial.ReadOne", Of(IoOutcome::TimedOut)}});
-  uint8_t target = 0;
-  EXPECT_EQ(Receive(gSerialPort, &target), kShortTransfer);
-  EXPECT_TRUE(Logged("ERROR_SERIAL_TIMEOUT_ERROR"));
-  EXPECT_TRUE(EntriesStartingWith("LLI").empty());
-}
-
-TEST_F(SerialTest, AByteAfterTheWindowClosedCountsAsATimeOut) {
-  Open();
-  fake::SetCalendarSeconds(1'000'000, 2);
-  fake_os::Play(SerialReads(0x12));
-  uint8_t target = 0;
-  EXPECT_EQ(Receive(gSerialPort, &target), kShortTransfer);
-  EXPECT_EQ(target, 0x12);
-  EXPECT_TRUE(Logged("ERROR_SERIAL_TIMEOUT_ERROR"));
-}
-
-TEST_F(SerialTest, AClosedPortKeepsTryingUntilTheWindowCloses) {
-  fake_os::Play({{"serial.ReadOne", Of(IoOutcome::Failed)}, {"serial.ReadOne", Of(IoOutcome::Failed)}});
-  uint8_t target = 0;
-  EXPECT_EQ(Receive(gSerialPort, &target), kShortTransfer);
-  EXPECT_EQ(fake::CalendarReadings(), 3);
 }
 
 // The output still queued goes out within the allowance of its speed before the purge.

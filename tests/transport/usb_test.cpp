@@ -149,23 +149,6 @@ TEST_F(UsbTest, ReadOnePollsUntilAByteComesOrTwoSecondsPass) {
   EXPECT_EQ(target, 0);
 }
 
-TEST_F(UsbTest, ReceiveLogsTheByteOrTheSerialTimeOutText) {
-  Open();
-  fake::SetCalendarSeconds(1'000'000, 0);
-  fake_os::Play(UsbReads(0x12));
-  uint8_t target = 0;
-  EXPECT_EQ(Receive(gUsbPort, &target), kTransportOk);
-  EXPECT_EQ(target, 0x12);
-  EXPECT_EQ(EntriesStartingWith("LLI\n").size(), 1u);
-
-  // A silent printer: the read itself polls for two seconds, and the window closes after it.
-  fake::SetCalendarSeconds(1'000'000, 1);
-  fake_os::Play({{"usb.ReadOne", 0, fake_os::kNothing}, {"usb.ReadOne", 0, fake_os::kNothing}});
-  target = 0;
-  EXPECT_EQ(Receive(gUsbPort, &target), kShortTransfer);
-  EXPECT_TRUE(Logged("ERROR_SERIAL_TIMEOUT_ERROR"));
-}
-
 TEST_F(UsbTest, DisconnectClosesTheDeviceButKeepsTheEvents) {
   Open();
   Disconnect(gUsbPort);

@@ -69,7 +69,7 @@ TEST_F(DeviceTest, ASerialRoundTripOverAPseudoTerminal) {
   // Raw line: a line feed and every byte value arrive as they were sent.
   std::vector<uint8_t> run;
   for (int b = 0; b < 256; ++b) run.push_back(static_cast<uint8_t>(b == 0x10 ? 0x11 : b));
-  EXPECT_EQ(SendBytes(run.data(), static_cast<int32_t>(run.size())), kTransportOk);
+  EXPECT_EQ(SendBytes(gDevice, run.data(), run.size()), kTransportOk);
   ASSERT_TRUE(printer.WaitFor(3 + run.size(), 5));
   const auto got = printer.received();
   EXPECT_EQ(std::vector<uint8_t>(got.begin() + 3, got.end()), run);
@@ -152,9 +152,9 @@ TEST_F(DeviceTest, APrinterThatReadsLateGetsEveryByteInOrder) {
     printer.HoldReading();
     std::remove(devices_.file("com9").c_str());
     Link("com9", printer.slavePath());
-    ASSERT_EQ(OpenNumberedPort(ComPort(9)), kTransportOk);
+    ASSERT_EQ(OpenNumberedPort(gDevice, ComPort(9)), kTransportOk);
     for (const auto& run : c.runs) {
-      EXPECT_EQ(SendBytes(run.data(), static_cast<int32_t>(run.size())), kTransportOk);
+      EXPECT_EQ(SendBytes(gDevice, run.data(), run.size()), kTransportOk);
     }
     if (c.closeBeforeReading) {
       EXPECT_EQ(FechaPorta(), 1);
@@ -196,7 +196,7 @@ TEST_F(DeviceTest, AWriteToAPrinterThatDoesNotReadRunsOutAndTheNextCallWorks) {
   ASSERT_TRUE(printer.ok());
   printer.HoldReading();
   Link("com10", printer.slavePath());
-  ASSERT_EQ(OpenNumberedPort(ComPort(10)), kTransportOk);
+  ASSERT_EQ(OpenNumberedPort(gDevice, ComPort(10)), kTransportOk);
 
   // Runs of 100 bytes until one finds the device full; its allowance at 9,600 bit/s is
   // 10 ms a byte plus 1,500 ms.
@@ -206,7 +206,7 @@ TEST_F(DeviceTest, AWriteToAPrinterThatDoesNotReadRunsOutAndTheNextCallWorks) {
   for (int i = 0; i < 5000 && refused.empty(); ++i) {
     std::vector<uint8_t> run = Pattern(100, static_cast<size_t>(i));
     const auto start = Clock::now();
-    const int32_t code = SendBytes(run.data(), 100);
+    const int32_t code = SendBytes(gDevice, run.data(), 100);
     if (code == kTransportOk) {
       taken.push_back(run);
     } else {
@@ -227,9 +227,9 @@ TEST_F(DeviceTest, AWriteToAPrinterThatDoesNotReadRunsOutAndTheNextCallWorks) {
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.5);
 
   printer.StartReading();
-  ASSERT_EQ(OpenNumberedPort(ComPort(10)), kTransportOk);
+  ASSERT_EQ(OpenNumberedPort(gDevice, ComPort(10)), kTransportOk);
   const std::vector<uint8_t> next = Pattern(50, 99);
-  EXPECT_EQ(SendBytes(next.data(), 50), kTransportOk);
+  EXPECT_EQ(SendBytes(gDevice, next.data(), 50), kTransportOk);
 
   // Every run reported as written, then at most the part of the refused run the device had
   // already taken, then the next run.
@@ -257,7 +257,7 @@ TEST_F(DeviceTest, AUsbRoundTripOverAnOverriddenPrinterNode) {
   EXPECT_EQ(IniciaPorta("USB"), 1);
   EXPECT_TRUE(Logged("Trying Connect USB"));
   const uint8_t run[4] = {0x1B, 0x40, 0x0A, 0x00};
-  EXPECT_EQ(SendBytes(run, 4), kTransportOk);
+  EXPECT_EQ(SendBytes(gDevice, run, 4), kTransportOk);
   ASSERT_TRUE(printer.WaitFor(7, 5));
   EXPECT_EQ(printer.received(), (std::vector<uint8_t>{0x10, 0x04, 0x02, 0x1B, 0x40, 0x0A, 0x00}));
   EXPECT_EQ(FechaPorta(), 1);
@@ -282,12 +282,12 @@ TEST_F(DeviceTest, WaitingForAUsbReplyCostsNoProcessorTime) {
   ASSERT_TRUE(printer.ok());
   printer.MakeRaw();
   Link("lp0", printer.slavePath());
-  ASSERT_EQ(OpenNumberedPort(PortSettings{}), kTransportOk);
+  ASSERT_EQ(OpenNumberedPort(gDevice, PortSettings{}), kTransportOk);
 
   const double cpuBefore = ProcessorSeconds();
   const auto start = Clock::now();
   uint8_t reply = 0;
-  EXPECT_EQ(ReceiveByte(&reply), kShortTransfer);
+  EXPECT_EQ(ReceiveByte(gDevice, &reply), kShortTransfer);
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = ProcessorSeconds() - cpuBefore;
   std::printf("silent USB printer: %.2f s waited, %.3f s of processor time\n", wall, cpu);

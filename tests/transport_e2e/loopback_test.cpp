@@ -66,13 +66,13 @@ TEST_F(LoopbackTest, APrinterThatClosesTheConnectionTimesTheNextReadOut) {
   ASSERT_EQ(IniciaPorta(printer.address().c_str()), 1);
 
   uint8_t reply = 0;
-  EXPECT_EQ(ReceiveByte(&reply), kShortTransfer);
+  EXPECT_EQ(ReceiveByte(gDevice, &reply), kShortTransfer);
   EXPECT_EQ(reply, 0);
   EXPECT_TRUE(Logged("ERROR_ETHERNET_TIMEOUT_ERROR"));
   // Writing into the dropped connection fails sooner or later, and never ends the process.
   const uint8_t request[3] = {0x10, 0x04, 0x02};
-  for (int i = 0; i < 3; ++i) SendBytes(request, 3);
-  EXPECT_EQ(SendBytes(request, 3), kShortTransfer);
+  for (int i = 0; i < 3; ++i) SendBytes(gDevice, request, 3);
+  EXPECT_EQ(SendBytes(gDevice, request, 3), kShortTransfer);
   EXPECT_EQ(IsConnected(gEthernetPort), 1) << "connected until FechaPorta";
   EXPECT_EQ(FechaPorta(), 1);
 }
@@ -88,10 +88,10 @@ TEST_F(LoopbackTest, NobodyListeningGives0AndLeavesTheConnectionClosed) {
 TEST_F(LoopbackTest, ALongRunArrivesWholeAndInOrder) {
   LoopbackPrinter printer(4, PrinterMode::Silent);
   ASSERT_TRUE(printer.listening()) << printer.address();
-  ASSERT_EQ(OpenNetworkPort(printer.address().c_str()), kTransportOk);
+  ASSERT_EQ(OpenNetworkPort(gDevice, printer.address().c_str()), kTransportOk);
   std::vector<uint8_t> run(20000);
   for (size_t i = 0; i < run.size(); ++i) run[i] = static_cast<uint8_t>('A' + i % 26);
-  EXPECT_EQ(SendBytes(run.data(), static_cast<int32_t>(run.size())), kTransportOk);
+  EXPECT_EQ(SendBytes(gDevice, run.data(), run.size()), kTransportOk);
   const auto until = Clock::now() + std::chrono::seconds(5);
   while (printer.received().size() < run.size() && Clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

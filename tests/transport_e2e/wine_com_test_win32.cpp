@@ -98,7 +98,7 @@ TEST_F(WineComTest, AComPortOnAPseudoTerminalOpensAndPassesTheLineCheck) {
   EXPECT_TRUE(Logged("LLI\n" + DumpRow({0x12})));
 
   const uint8_t run[6] = {0x1B, 0x40, 'o', 'k', 0x0A, 0x00};
-  EXPECT_EQ(SendBytes(run, 6), kTransportOk);
+  EXPECT_EQ(SendBytes(gDevice, run, 6), kTransportOk);
   ASSERT_TRUE(printer.WaitFor(9));
   EXPECT_EQ(printer.received(), (std::vector<uint8_t>{0x10, 0x04, 0x02, 0x1B, 0x40, 'o', 'k', 0x0A, 0x00}));
 

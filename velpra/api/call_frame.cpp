@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "velpra/device/printer_device.h"
-
 namespace velpra {
+
+CallLog gCallLog;
 
 LoggedText ShowText(const char* text, int32_t limit) {
   if (text == nullptr) return LoggedText{"(null)", 6};
@@ -24,21 +24,21 @@ LoggedText ShowText(const char* text, int32_t limit) {
 }
 
 void LogCallName(const char* name) {
-  std::snprintf(gDevice.formatBuffer, sizeof gDevice.formatBuffer, "HLI %s", name);
-  WriteLine(gDevice.callLog, gDevice.formatBuffer, CallLogMode());
+  std::snprintf(gCallLog.line, sizeof gCallLog.line, "HLI %s", name);
+  WriteLine(gCallLog.channel, gCallLog.line, CallLogMode());
 }
 
 void LogCallArgs(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  std::vsnprintf(gDevice.formatBuffer, sizeof gDevice.formatBuffer, format, args);
+  std::vsnprintf(gCallLog.line, sizeof gCallLog.line, format, args);
   va_end(args);
-  WriteLine(gDevice.callLog, gDevice.formatBuffer, CallLogMode());
+  WriteLine(gCallLog.channel, gCallLog.line, CallLogMode());
 }
 
 int LogCallResult(int result) {
-  std::snprintf(gDevice.formatBuffer, sizeof gDevice.formatBuffer, "HLO {\"%d\"}", result);
-  WriteLine(gDevice.callLog, gDevice.formatBuffer, CallLogMode());
+  std::snprintf(gCallLog.line, sizeof gCallLog.line, "HLO {\"%d\"}", result);
+  WriteLine(gCallLog.channel, gCallLog.line, CallLogMode());
   return result;
 }
 

@@ -8,12 +8,23 @@ using namespace velpra;
 
 namespace {
 
+constexpr int kRefused = -2;  // an argument out of range, too much data or no settings
+
+int SymbolCode(SymbolResult result) {
+  switch (result) {
+    case SymbolResult::Printed: return 1;
+    case SymbolResult::Refused: return kRefused;
+    case SymbolResult::NotPrinted: break;
+  }
+  return 0;
+}
+
 int PrintOne(const char* name, Symbology symbology, const char* data) {
   const CallLock callLock;
   LogCallName(name);
   const LoggedText t = ShowText(data);
   LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
-  return LogCallResult(PrintBarcode(gDevice, symbology, OrEmpty(data)));
+  return LogCallResult(SymbolCode(PrintBarcode(gDevice, symbology, OrEmpty(data))));
 }
 
 }  // namespace
@@ -24,7 +35,7 @@ int VELPRA_CALL ConfiguraCodigoBarras(int height, int moduleWidth, int hriPositi
   const CallLock callLock;
   LogCallName("ConfiguraCodigoBarras");
   LogCallArgs("HLI {\"%d\",\"%d\",\"%d\",\"%d\",\"%d\"}", height, moduleWidth, hriPosition, fourth, fifth);
-  return LogCallResult(ConfigureBarcodes(gDevice, height, moduleWidth, hriPosition, fourth, fifth));
+  return LogCallResult(ConfigureBarcodes(gDevice, height, moduleWidth, hriPosition, fourth, fifth) ? 1 : kRefused);
 }
 
 int VELPRA_CALL ImprimeCodigoBarrasUPCA(const char* d) { return PrintOne("ImprimeCodigoBarrasUPCA", Symbology::UpcA, d); }
@@ -44,7 +55,7 @@ int VELPRA_CALL ImprimeCodigoBarrasPDF417(int errorLevel, int rowHeight, int mod
   const LoggedText t = ShowText(data);
   LogCallArgs("HLI {\"%d\",\"%d\",\"%d\",\"%d\",\"%.*s\"}", errorLevel, rowHeight, moduleWidth, columns, t.length,
               t.text);
-  return LogCallResult(PrintPdf417(gDevice, errorLevel, rowHeight, moduleWidth, columns, OrEmpty(data)));
+  return LogCallResult(SymbolCode(PrintPdf417(gDevice, errorLevel, rowHeight, moduleWidth, columns, OrEmpty(data))));
 }
 
 int VELPRA_CALL ImprimeCodigoQRCODE(int errorLevel, int moduleSize, int third, int fourth, int fifth,
@@ -54,7 +65,7 @@ int VELPRA_CALL ImprimeCodigoQRCODE(int errorLevel, int moduleSize, int third, i
   const LoggedText t = ShowText(data);
   LogCallArgs("HLI {\"%d\", \"%d\", \"%d\", \"%d\", \"%d\", \"%.*s\"}", errorLevel, moduleSize, third, fourth, fifth,
               t.length, t.text);
-  return LogCallResult(PrintQrCode(gDevice, errorLevel, moduleSize, third, fourth, fifth, OrEmpty(data)));
+  return LogCallResult(SymbolCode(PrintQrCode(gDevice, errorLevel, moduleSize, third, fourth, fifth, OrEmpty(data))));
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include "velpra/api/call_lock.h"
 #include "velpra/device/connection.h"
 #include "velpra/device/printer_device.h"
+#include "velpra/transport/transport_codes.h"
 
 using namespace velpra;
 
@@ -16,13 +17,13 @@ int VELPRA_CALL IniciaPorta(const char* portName) {
   LogCallName("IniciaPorta");
   const LoggedText t = ShowText(portName);
   LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
-  return LogCallResult(InitPort(OrEmpty(portName)));
+  return LogCallResult(InitPort(gDevice, OrEmpty(portName)) ? 1 : 0);
 }
 
 int VELPRA_CALL FechaPorta(void) {
   const CallLock callLock;
   LogCallName("FechaPorta");
-  return LogCallResult(ClosePort() == 0 ? 1 : 0);
+  return LogCallResult(ClosePort(gDevice) == kTransportOk ? 1 : 0);
 }
 
 // Stores the speed for the next COM port opening; it writes no result line and returns
@@ -36,15 +37,15 @@ int VELPRA_CALL ConfiguraTaxaSerial(int bitsPerSecond) {
 
 int VELPRA_CALL Habilita_Log(int mode, const char* folder) {
   const CallLock callLock;
-  WriteLine(gDevice.callLog, "HLI Log", CallLogMode());
+  WriteLine(gCallLog.channel, "HLI Log", CallLogMode());
   const LoggedText t = ShowText(folder);
   LogCallArgs("HLI {\"%d\", \"%.*s\"}", mode, t.length, t.text);
-  gDevice.callLogMode = mode;
+  gCallLog.mode = mode;
   const char* useFolder = folder == nullptr || folder[0] == '\0' ? "./" : folder;
-  SetFolder(gDevice.callLog, useFolder);
+  SetFolder(gCallLog.channel, useFolder);
   SetPortLogs(useFolder, static_cast<uint8_t>(mode & 0xFF));
-  std::snprintf(gDevice.formatBuffer, sizeof gDevice.formatBuffer, "LIB VERSION: %02d %02d %02d", 1, 1, 0);
-  WriteLine(gDevice.callLog, gDevice.formatBuffer, CallLogMode());
+  std::snprintf(gCallLog.line, sizeof gCallLog.line, "LIB VERSION: %02d %02d %02d", 1, 1, 0);
+  WriteLine(gCallLog.channel, gCallLog.line, CallLogMode());
   return LogCallResult(1);
 }
 

@@ -7,10 +7,6 @@
 
 using namespace velpra;
 
-namespace {
-int Negated(int32_t code) { return code == 0 ? 1 : 0; }
-}  // namespace
-
 extern "C" {
 
 int VELPRA_CALL ImprimeTexto(const char* text) {
@@ -18,7 +14,7 @@ int VELPRA_CALL ImprimeTexto(const char* text) {
   LogCallName("ImprimeTexto");
   const LoggedText t = ShowText(text);
   LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
-  return LogCallResult(Negated(PrintText(gDevice, OrEmpty(text))));
+  return LogCallResult(PrintText(gDevice, OrEmpty(text)) ? 1 : 0);
 }
 
 int VELPRA_CALL ImprimeTextoTag(const char* text) {
@@ -26,7 +22,7 @@ int VELPRA_CALL ImprimeTextoTag(const char* text) {
   LogCallName("ImprimeTextoTag");
   const LoggedText t = ShowText(text);
   LogCallArgs("HLI {\"%.*s\"}", t.length, t.text);
-  return LogCallResult(Negated(PrintTaggedText(gDevice, OrEmpty(text))));
+  return LogCallResult(PrintTaggedText(gDevice, OrEmpty(text)) ? 1 : 0);
 }
 
 int VELPRA_CALL FormataTX(const char* text, int fontB, int noEffect, int underline, int doubleWidth,
@@ -36,8 +32,7 @@ int VELPRA_CALL FormataTX(const char* text, int fontB, int noEffect, int underli
   const LoggedText t = ShowText(text);
   LogCallArgs("HLI {\"%.*s\",\"%d\",\"%d\",\"%d\",\"%d\",\"%d\"}", t.length, t.text, fontB, noEffect, underline,
               doubleWidth, bold);
-  return LogCallResult(
-      Negated(PrintFormatted(gDevice, OrEmpty(text), fontB, noEffect, underline, doubleWidth, bold)));
+  return LogCallResult(PrintFormatted(gDevice, OrEmpty(text), fontB, noEffect, underline, doubleWidth, bold) ? 1 : 0);
 }
 
 // The bytes need not hold a zero: the argument line shows them up to the first zero byte
@@ -48,14 +43,14 @@ int VELPRA_CALL ComandoTX(const char* bytes, int count) {
   const LoggedText t = ShowText(bytes, count);
   LogCallArgs("HLI {\"%.*s\", \"%d\"}", t.length, t.text, count);
   if (bytes == nullptr) return LogCallResult(0);
-  return LogCallResult(PassThrough(gDevice, reinterpret_cast<const uint8_t*>(bytes), count));
+  return LogCallResult(PassThrough(gDevice, reinterpret_cast<const uint8_t*>(bytes), count) ? 1 : 0);
 }
 
 int VELPRA_CALL AcionaGuilhotina(int loggedOnly) {
   const CallLock callLock;
   LogCallName("AcionaGuilhotina");
   LogCallArgs("HLI {\"%d\"}", loggedOnly);
-  return LogCallResult(Negated(CutPaper(gDevice)));
+  return LogCallResult(CutPaper(gDevice) ? 1 : 0);
 }
 
 int VELPRA_CALL ImprimeBmpEspecial(const char* bmpPath, int a, int b, int c) {
@@ -63,7 +58,7 @@ int VELPRA_CALL ImprimeBmpEspecial(const char* bmpPath, int a, int b, int c) {
   LogCallName("ImprimeBmpEspecial");
   const LoggedText t = ShowText(bmpPath);
   LogCallArgs("HLI {\"%.*s\", \"%d\", \"%d\", \"%d\"}", t.length, t.text, a, b, c);
-  return LogCallResult(PrintBmpSpecial(gDevice, OrEmpty(bmpPath)));
+  return LogCallResult(PrintBmpSpecial(gDevice, OrEmpty(bmpPath)) ? 1 : 0);
 }
 
 }  // extern "C"

@@ -2,8 +2,7 @@
 
 namespace velpra {
 
-int32_t ConfigureBarcodes(PrinterDevice& device, int height, int width, int position, int fourth,
-                          int fifth) {
+bool ConfigureBarcodes(PrinterDevice& device, int height, int width, int position, int fourth, int fifth) {
   // Compared unsigned so that negative values are out of range too.
   const bool inRange = static_cast<uint32_t>(height) - 1u <= 254u && static_cast<uint32_t>(width) <= 2u &&
                        static_cast<uint32_t>(position) <= 3u && static_cast<uint32_t>(fourth) <= 1u &&
@@ -12,7 +11,7 @@ int32_t ConfigureBarcodes(PrinterDevice& device, int height, int width, int posi
   device.barcodeHeight = height;
   device.barcodeWidth = static_cast<int32_t>(static_cast<uint32_t>(width) + 2u);
   device.hriPosition = position;
-  return inRange ? 1 : -2;
+  return inRange;
 }
 
 }  // namespace velpra

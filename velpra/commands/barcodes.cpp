@@ -9,29 +9,27 @@
 namespace velpra {
 namespace {
 
-constexpr int32_t kOutOfRange = -2;
-
 bool Within(int value, int low, int high) { return value >= low && value <= high; }
 
-// 1 when every write went out; 0 at the first that failed, after which nothing more is
-// sent, since the rest would print a symbol without the data or settings that failed.
-int32_t SendWrites(const Writes& writes) {
+// True when every write went out; false at the first that failed, after which nothing more
+// is sent, since the rest would print a symbol without the data or settings that failed.
+bool SendWrites(PrinterDevice& device, const Writes& writes) {
   for (const std::vector<uint8_t>& run : writes) {
-    if (SendInChunks(run.data(), run.size()) == 0) return 0;
+    if (!SendRun(device, run.data(), run.size())) return false;
   }
-  return 1;
+  return true;
 }
 
 template <typename Build>
-int32_t BuildCheckAndSend(PrinterDevice& device, Build build) {
+SymbolResult BuildCheckAndSend(PrinterDevice& device, Build build) {
   Writes writes;
   try {
     writes = build();
   } catch (const std::bad_alloc&) {
-    return 0;
+    return SymbolResult::NotPrinted;
   }
-  if (!CheckReady(device)) return 0;
-  return SendWrites(writes);
+  if (!CheckReady(device)) return SymbolResult::NotPrinted;
+  return SendWrites(device, writes) ? SymbolResult::Printed : SymbolResult::NotPrinted;
 }
 
 uint8_t SymbologyByte(Symbology symbology) {
@@ -53,39 +51,39 @@ const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>
 
 }  // namespace
 
-int32_t PrintBarcode(PrinterDevice& device, Symbology symbology, const char* data) {
-  if (device.barcodeHeight == 0 || device.barcodeWidth == 0) return kOutOfRange;
+SymbolResult PrintBarcode(PrinterDevice& device, Symbology symbology, const char* data) {
+  if (device.barcodeHeight == 0 || device.barcodeWidth == 0) return SymbolResult::Refused;
   const uint8_t m = SymbologyByte(symbology);
   const size_t length = std::strlen(data);
   // The count byte would carry only the low bits of a longer run, and the printer would take
   // the rest of the data for text.
-  if (length > LongestLinearData(m)) return kOutOfRange;
+  if (length > LongestLinearData(m)) return SymbolResult::Refused;
   return BuildCheckAndSend(device, [&] {
     return LinearBarcodeWrites(m, device.barcodeHeight, device.barcodeWidth, device.hriPosition, Bytes(data), length);
   });
 }
 
-int32_t PrintPdf417(PrinterDevice& device, int errorLevel, int rowHeight, int moduleWidth, int columns,
-                    const char* data) {
+SymbolResult PrintPdf417(PrinterDevice& device, int errorLevel, int rowHeight, int moduleWidth, int columns,
+                         const char* data) {
   if (!Within(errorLevel, 0, 8) || !Within(rowHeight, 2, 8) || !Within(moduleWidth, 2, 8) || !Within(columns, 0, 48)) {
-    return kOutOfRange;
+    return SymbolResult::Refused;
   }
   const size_t length = std::strlen(data);
-  if (length > kLongestSymbolData) return kOutOfRange;
+  if (length > kLongestSymbolData) return SymbolResult::Refused;
   return BuildCheckAndSend(
       device, [&] { return Pdf417Writes(errorLevel, rowHeight, moduleWidth, columns, Bytes(data), length); });
 }
 
-int32_t PrintQrCode(PrinterDevice& device, int errorLevel, int moduleSize, int third, int fourth, int fifth,
-                    const char* data) {
+SymbolResult PrintQrCode(PrinterDevice& device, int errorLevel, int moduleSize, int third, int fourth,
+                         int fifth, const char* data) {
   if (!Within(errorLevel, 0, 3) || !Within(moduleSize, 1, 127) || !Within(third, 0, 1) || !Within(fourth, 1, 40) ||
       !Within(fifth, 0, 3)) {
-    return kOutOfRange;
+    return SymbolResult::Refused;
   }
   // The printer's largest module is 16 dots.
   if (moduleSize > 16) moduleSize = 16;
   const size_t length = std::strlen(data);
-  if (length > kLongestSymbolData) return kOutOfRange;
+  if (length > kLongestSymbolData) return SymbolResult::Refused;
   return BuildCheckAndSend(device, [&] { return QrCodeWrites(errorLevel, moduleSize, Bytes(data), length); });
 }
 

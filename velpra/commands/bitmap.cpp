@@ -57,15 +57,15 @@ bool AppendBmpFileCommands(const char* path, std::vector<uint8_t>& out) {
   }
 }
 
-int32_t PrintBmpSpecial(PrinterDevice&, const char* bmpPath) {
+bool PrintBmpSpecial(PrinterDevice& device, const char* bmpPath) {
   std::vector<uint8_t> commands;
-  if (!AppendBmpFileCommands(bmpPath, commands)) return 0;
+  if (!AppendBmpFileCommands(bmpPath, commands)) return false;
   // Store command, raster rows, print command: a part that fails to go out ends the image,
   // so the printer is never told to print a store that did not arrive whole.
   const size_t rows = commands.size() - kRasterHeaderSize - kRasterPrintSize;
-  if (SendInChunks(commands.data(), kRasterHeaderSize) == 0) return 0;
-  if (SendInChunks(commands.data() + kRasterHeaderSize, rows) == 0) return 0;
-  return SendInChunks(commands.data() + kRasterHeaderSize + rows, kRasterPrintSize);
+  return SendRun(device, commands.data(), kRasterHeaderSize) &&
+         SendRun(device, commands.data() + kRasterHeaderSize, rows) &&
+         SendRun(device, commands.data() + kRasterHeaderSize + rows, kRasterPrintSize);
 }
 
 }  // namespace velpra

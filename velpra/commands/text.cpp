@@ -4,19 +4,16 @@
 
 #include "velpra/commands/commands.h"
 #include "velpra/commands/text_builders.h"
-#include "velpra/device/connection.h"
-#include "velpra/transport/transport_codes.h"
 
 namespace velpra {
 namespace {
 
-constexpr int32_t kFailed = 1;
-
-void SendCommand(const Command3& command) { SendBytes(command.data(), static_cast<int32_t>(command.size())); }
+// The result of a lone command is not looked at: the write of the text decides.
+void SendCommand(PrinterDevice& device, const Command3& command) { SendRun(device, command.data(), command.size()); }
 
 }  // namespace
 
-int32_t PrintText(PrinterDevice& device, const char* text) {
+bool PrintText(PrinterDevice& device, const char* text) {
   // Converted before anything is sent, so that a text that cannot be converted (no memory)
   // sends nothing at all. A text of any length is printed whole: up to 8,192 converted bytes
   // in one write, a longer one in consecutive writes of at most 8,192.
@@ -24,33 +21,31 @@ int32_t PrintText(PrinterDevice& device, const char* text) {
   try {
     converted = ExpandAttributeCodes(text, std::strlen(text));
   } catch (const std::bad_alloc&) {
-    return kFailed;
+    return false;
   }
-  if (!CheckReady(device)) return kFailed;
-  SendCommand(kSelectCodeTable1252);
-  return SendInChunks(converted.data(), converted.size()) == 1 ? 0 : kFailed;
+  if (!CheckReady(device)) return false;
+  SendCommand(device, kSelectCodeTable1252);
+  return SendRun(device, converted.data(), converted.size());
 }
 
-int32_t PrintFormatted(PrinterDevice&, const char* text, int fontB, int, int underline, int doubleWidth,
-                       int bold) {
+bool PrintFormatted(PrinterDevice& device, const char* text, int fontB, int, int underline, int doubleWidth,
+                    int bold) {
   const AttributeSwitches switches = FormatSwitches(fontB, underline, doubleWidth, bold);
-  SendCommand(kSelectCodeTable1252);
-  for (size_t i = 0; i < switches.count; ++i) SendCommand(switches.items[i].on);
+  SendCommand(device, kSelectCodeTable1252);
+  for (size_t i = 0; i < switches.count; ++i) SendCommand(device, switches.items[i].on);
   // Only the text's own write decides the result; the attributes are switched off again
   // even after it failed, so that the printer does not keep them for the next text.
-  const int32_t textSent = SendInChunks(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
-  for (size_t i = switches.count; i > 0; --i) SendCommand(switches.items[i - 1].off);
-  return textSent == 1 ? 0 : kFailed;
+  const bool textSent = SendRun(device, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+  for (size_t i = switches.count; i > 0; --i) SendCommand(device, switches.items[i - 1].off);
+  return textSent;
 }
 
-int32_t PassThrough(PrinterDevice&, const uint8_t* bytes, int32_t count) {
+bool PassThrough(PrinterDevice& device, const uint8_t* bytes, int32_t count) {
   // A negative count names no bytes of the caller's: nothing is sent.
-  if (count < 0) return 0;
-  return SendInChunks(bytes, static_cast<size_t>(count));
+  if (count < 0) return false;
+  return SendRun(device, bytes, static_cast<size_t>(count));
 }
 
-int32_t CutPaper(PrinterDevice& device) {
-  return SendBytes(device.cutCommand, sizeof device.cutCommand) == kTransportOk ? 0 : kFailed;
-}
+bool CutPaper(PrinterDevice& device) { return SendRun(device, device.cutCommand, sizeof device.cutCommand); }
 
 }  // namespace velpra

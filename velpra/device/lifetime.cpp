@@ -6,12 +6,11 @@
 
 namespace velpra {
 
+// Constant-initialised (no constructor runs), so it is valid before any object is built;
+// its transport is the serial one until a port is opened.
 PrinterDevice gDevice;
 SerialPort gSerialPort;
 UsbPort gUsbPort;
 EthernetPort gEthernetPort;
-
-// An address, so constant-initialised: the serial transport is active until a port is opened.
-Transport* gActiveTransport = &gSerialPort;
 
 }  // namespace velpra

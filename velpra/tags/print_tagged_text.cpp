@@ -7,17 +7,16 @@
 
 #include "velpra/commands/commands.h"
 #include "velpra/commands/text_builders.h"
-#include "velpra/device/connection.h"
 #include "velpra/tags/interpret_tags.h"
 
 namespace velpra {
 
-int32_t PrintTaggedText(PrinterDevice& device, const char* text) {
-  if (!CheckReady(device)) return 1;
+bool PrintTaggedText(PrinterDevice& device, const char* text) {
+  if (!CheckReady(device)) return false;
   // Their results are not looked at: the write of the text decides the result.
   const uint8_t initialize[] = {0x1B, 0x40};
-  SendBytes(initialize, sizeof initialize);
-  SendBytes(kSelectCodeTable1252.data(), static_cast<int32_t>(kSelectCodeTable1252.size()));
+  SendRun(device, initialize, sizeof initialize);
+  SendRun(device, kSelectCodeTable1252.data(), kSelectCodeTable1252.size());
 
   // The whole text is interpreted, however long; the output goes out in order in writes
   // that the transports accept. Without memory for it, nothing of the text is sent.
@@ -25,9 +24,9 @@ int32_t PrintTaggedText(PrinterDevice& device, const char* text) {
   try {
     InterpretTags(text, output);
   } catch (const std::exception&) {
-    return 2;
+    return false;
   }
-  return SendInChunks(output.data(), output.size()) == 1 ? 0 : 3;
+  return SendRun(device, output.data(), output.size());
 }
 
 }  // namespace velpra

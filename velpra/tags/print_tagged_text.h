@@ -6,7 +6,7 @@
 
 namespace velpra {
 
-// 0 for success or a non-zero code.
-int32_t PrintTaggedText(PrinterDevice& device, const char* text);
+// True when the printer was ready and took the whole text.
+bool PrintTaggedText(PrinterDevice& device, const char* text);
 
 }  // namespace velpra

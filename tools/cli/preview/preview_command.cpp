@@ -33,15 +33,15 @@ std::string JobFileName(const std::string& out, std::size_t index) {
 }
 
 // What the library's function reported: true when it took the text or bytes.
-bool SendThroughEngine(PreviewInput input, const std::string& content) {
+bool SendThroughEngine(PrinterDevice& device, PreviewInput input, const std::string& content) {
     switch (input) {
         case PreviewInput::Tags:
-            return PrintTaggedText(gDevice, content.c_str()) == 0;
+            return PrintTaggedText(device, content.c_str());
         case PreviewInput::Codes:
-            return PrintText(gDevice, content.c_str()) == 0;
+            return PrintText(device, content.c_str());
         case PreviewInput::Raw:
-            return PassThrough(gDevice, reinterpret_cast<const uint8_t*>(content.data()),
-                               static_cast<int32_t>(content.size())) == 1;
+            return PassThrough(device, reinterpret_cast<const uint8_t*>(content.data()),
+                               static_cast<int32_t>(content.size()));
     }
     return false;
 }
@@ -67,9 +67,10 @@ int RunPreview(const Invocation& inv) {
     options.paperWidth = inv.width;
     vprinter::InProcessPrinter printer(options);
     AttachPreviewPrinter(&printer);
-    const bool opened = InitPort(kPreviewAddress) == 1;
-    const bool taken = opened && SendThroughEngine(inv.preview, content);
-    ClosePort();
+    PrinterDevice device;
+    const bool opened = InitPort(device, kPreviewAddress);
+    const bool taken = opened && SendThroughEngine(device, inv.preview, content);
+    ClosePort(device);
     AttachPreviewPrinter(nullptr);
     if (!opened) {
         std::fprintf(stderr, "velpra: the preview printer did not answer\n");

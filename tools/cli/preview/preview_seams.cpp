@@ -1,8 +1,6 @@
 #include "preview/preview_seams.h"
 
 #include "velpra/transport/net_os.h"
-#include "velpra/transport/serial_os.h"
-#include "velpra/transport/usb_os.h"
 #include "vprinter/in_process_printer.h"
 
 namespace velpra::cli {
@@ -58,44 +56,3 @@ void Close(Socket socket) {
 }
 
 }  // namespace velpra::net_os
-
-namespace velpra::serial_os {
-
-void FormDeviceName(int port, std::string& name) { name = "COM" + std::to_string(port); }
-OpenOutcome Open(const char*, OsHandle&) { return OpenOutcome::NotFound; }
-bool SetBufferSizes(OsHandle, uint32_t, uint32_t) { return false; }
-bool ApplyLineSettings(OsHandle, const LineSettings&) { return false; }
-bool ApplyReadIntervalTimeout(OsHandle, uint32_t) { return false; }
-void Purge(OsHandle) {}
-void FinishOutput(OsHandle, int32_t, uint32_t) {}
-bool ClearLineErrors(OsHandle) { return false; }
-bool SetEventMask(OsHandle) { return false; }
-ModemOutcome ReadModemLines(OsHandle, ModemLines&) { return ModemOutcome::Failed; }
-IoOutcome Write(OsHandle, const uint8_t*, int32_t, uint32_t, int32_t& written) {
-  written = 0;
-  return IoOutcome::Failed;
-}
-IoOutcome ReadOne(OsHandle, uint8_t*, uint32_t, int32_t& got) {
-  got = 0;
-  return IoOutcome::Failed;
-}
-void Close(OsHandle) {}
-
-}  // namespace velpra::serial_os
-
-namespace velpra::usb_os {
-
-DeviceSet OpenDeviceSet() { return 0; }
-PathOutcome DevicePath(DeviceSet, uint32_t, char (&)[kPathBufferSize]) { return PathOutcome::End; }
-void CloseDeviceSet(DeviceSet) {}
-OsHandle OpenDevice(const char*) { return kNoHandle; }
-void Close(OsHandle) {}
-IoEvent CreateIoEvent() { return kNoEvent; }
-void CloseIoEvent(IoEvent) {}
-WriteOutcome Write(OsHandle, IoEvent, const uint8_t*, int32_t, uint32_t& written) {
-  written = 0;
-  return WriteOutcome::Failed;
-}
-void ReadOne(OsHandle, IoEvent, uint8_t*, uint32_t, uint32_t& count) { count = 0; }
-
-}  // namespace velpra::usb_os

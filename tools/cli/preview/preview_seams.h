@@ -1,6 +1,6 @@
-// The operating-system seams of the engine that the preview embeds: no port exists. The
-// network seam leads to a virtual printer inside this process; no serial port and no USB
-// printer is ever found. Nothing here touches a device or the network.
+// The network seam of the engine that the preview embeds: it leads to a virtual printer
+// inside this process and never touches the network. The engine's null serial and USB seams
+// (velpra_null_seams) stand for a machine with no port and no USB printer.
 #pragma once
 
 namespace vprinter {

@@ -1,4 +1,4 @@
-#include "tests/reliability/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 
 namespace velpra::testing {
 
