@@ -9,6 +9,17 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 set(VELPRA_RESULTS_DIR ${CMAKE_BINARY_DIR}/test-results)
 file(MAKE_DIRECTORY ${VELPRA_RESULTS_DIR})
 
+# The loopback net of this build's tests: a test that listens takes its addresses in
+# 127.<group>.<net>.<host>, so the suites of the three builds can run at the same time
+# (./run test runs both Windows suites at once): 1 native, 2 32-bit Windows, 3 64-bit Windows.
+if(NOT WIN32)
+  set(VELPRA_TEST_NET 1)
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(VELPRA_TEST_NET 2)
+else()
+  set(VELPRA_TEST_NET 3)
+endif()
+
 # velpra_add_gtest(name SOURCES ... LIBS ... [ENV k=v ...] [TIMEOUT s])
 # One CTest test per binary: under Wine each process start costs about a second, so
 # running every case in its own process would make the Windows run crawl.

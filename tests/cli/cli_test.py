@@ -3,7 +3,8 @@
 
 Run by CTest for each build: natively, and for the Windows build with velpra.exe under Wine
 (the virtual printer is always the Linux program). Each case listens on its own address in
-127.13.NET.x, NET being 1 for the native run and 2 for the Wine run, so both run at once.
+127.13.NET.x, NET being 1 for the native run, 2 for the 32-bit and 3 for the 64-bit Wine run,
+so all three run at once.
 Writes a GoogleTest-style summary to --results for the test counts of ./run.
 """
 import argparse
