@@ -1,33 +1,15 @@
 // The printer model: executes decoded events on the printer's state and draws the paper.
 #pragma once
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "vprinter/bitmap.h"
 #include "vprinter/event.h"
+#include "vprinter/image_store.h"
 
 namespace vprinter {
-
-// Images stored in the printer, looked up by key in a folder of PNG files. The file for
-// key codes (kc1, kc2) is "<kc1>-<kc2>.png" in decimal ("32-65.png"), or "<c1><c2>.png"
-// when both codes are letters or digits ("A1.png"). Files are read once and kept.
-class ImageStore {
-public:
-    explicit ImageStore(std::string folder = {}) : folder_(std::move(folder)) {}
-
-    // The image with this key, or null when there is none (error says why when a file
-    // exists but cannot be read).
-    std::shared_ptr<const Bitmap> find(int kc1, int kc2, std::string* error);
-
-private:
-    std::string folder_;
-    std::mutex mutex_;
-    std::map<int, std::shared_ptr<const Bitmap>> cache_;
-};
 
 struct RenderOptions {
     int paperWidth = 576;     // dots: 576 for 80 mm paper, 384 for 58 mm
