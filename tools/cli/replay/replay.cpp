@@ -213,7 +213,7 @@ void Replayer::writeJob(ReplayedJob& job) {
         madeFolder_ = job.folder;
     }
     if (options_.outDir.empty() || options_.keepJobs) {
-        if (!options_.outDir.empty()) writeFiles(job);
+        if (!options_.outDir.empty()) writeFiles(job, files_);
         if (jobWritten_) jobWritten_(job);
         if (options_.keepJobs)
             report_.jobs.push_back(std::move(job));
@@ -233,12 +233,12 @@ void Replayer::writeJob(ReplayedJob& job) {
     changed_.notify_all();
 }
 
-void Replayer::writeFiles(ReplayedJob& job) {
+void Replayer::writeFiles(ReplayedJob& job, vprinter::JobFileWriter& files) {
     const Clock::time_point start = Clock::now();
     std::string error;
     bool written = false;
     try {
-        written = vprinter::WriteJobFiles(job.job, options_.outDir + "/" + job.folder + "/" + job.name, &error);
+        written = files.write(job.job, options_.outDir + "/" + job.folder + "/" + job.name, &error);
     } catch (const std::bad_alloc&) {
         error = "out of memory while writing its files";
     }
@@ -248,6 +248,7 @@ void Replayer::writeFiles(ReplayedJob& job) {
 }
 
 void Replayer::writeLoop() {
+    vprinter::JobFileWriter files;
     for (;;) {
         ReplayedJob job;
         {
@@ -257,7 +258,7 @@ void Replayer::writeLoop() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        writeFiles(job);
+        writeFiles(job, files);
         keepSpare(std::move(job.job.paper.dots));
         // The job counts as in flight until written: inFlight_ is what is held in memory.
         std::lock_guard<std::mutex> lock(mutex_);

@@ -123,7 +123,8 @@ private:
     std::set<std::string> usedNames_;
     std::string madeFolder_;  // the hour folder made last
     std::function<void(const ReplayedJob&)> jobWritten_;
-    void writeFiles(ReplayedJob& job);
+    vprinter::JobFileWriter files_;  // for jobs written on the calling thread (keepJobs)
+    void writeFiles(ReplayedJob& job, vprinter::JobFileWriter& files);
     void writeLoop();
     void keepSpare(std::vector<std::uint8_t> paper);
 
