@@ -115,12 +115,18 @@ class BusyDay(unittest.TestCase):
         self.assertEqual(rc, 0, stderr[-2000:])
         jobs = self.receipts - self.refused
         self.assertIn("%d jobs written to %s" % (jobs, to_tool_path(out)), stdout)
-        # One folder per hour of the day, each with its hour's jobs.
+        # One folder per hour of the day, in it one per ten minutes, each with those jobs.
         hours = sorted(n for n in os.listdir(out) if os.path.isdir(os.path.join(out, n)))
         self.assertEqual(hours, ["%02d" % h for h in range(7, 7 + len(hours))])
-        pictures = [n for h in hours for n in os.listdir(os.path.join(out, h)) if n.endswith(".png")]
-        self.assertTrue(all(n.startswith(h + "-") for h in hours for n in os.listdir(os.path.join(out, h))))
-        self.assertEqual(len(pictures), jobs)
+        pictures = 0
+        for h in hours:
+            tens = sorted(os.listdir(os.path.join(out, h)))
+            self.assertTrue(set(tens) <= {"%s-%d0" % (h, t) for t in range(6)}, tens)
+            for ten in tens:
+                names = os.listdir(os.path.join(out, h, ten))
+                self.assertTrue(all(n.startswith(ten[:4]) for n in names), ten)
+                pictures += sum(n.endswith(".png") for n in names)
+        self.assertEqual(pictures, jobs)
         with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
             index = f.read()
         self.assertIn('<td id="total-trabalhos">%d</td>' % jobs, index)

@@ -34,9 +34,10 @@ std::string ClockName(int seconds) {
 
 }  // namespace
 
-std::string HourFolder(int seconds) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", seconds / 3600 % 24);
+std::string JobFolder(int seconds) {
+    const int hour = seconds / 3600 % 24;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d-%d0", hour, hour, seconds / 600 % 6);
     return text;
 }
 
@@ -205,11 +206,11 @@ void Replayer::writeJob(ReplayedJob& job) {
     const std::string stem = ClockName(job.first.seconds);
     job.name = stem;
     for (int n = 2; !usedNames_.insert(job.name).second; ++n) job.name = stem + "_" + std::to_string(n);
-    job.folder = HourFolder(job.first.seconds);
+    job.folder = JobFolder(job.first.seconds);
     if (!options_.outDir.empty() && job.folder != madeFolder_) {
         // A folder that cannot be made shows in the job's files that cannot be written.
         std::error_code ec;
-        std::filesystem::create_directory(options_.outDir + "/" + job.folder, ec);
+        std::filesystem::create_directories(options_.outDir + "/" + job.folder, ec);
         madeFolder_ = job.folder;
     }
     if (options_.outDir.empty() || options_.keepJobs) {
