@@ -34,9 +34,10 @@ void PutU32(std::uint8_t* at, std::uint32_t v) {
 
 // Eight dots make a byte, the first in the high bit; a 1 in the PNG is white. Any byte but 0
 // is a black dot.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "PackEight reads the first dot from the low byte");
 std::uint8_t PackEight(const std::uint8_t* d) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | d[i];  // d[0] in the low byte, on any machine
+    std::uint64_t v;
+    std::memcpy(&v, d, sizeof v);
     // The high bit of each byte set where the byte is not 0.
     v = (((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | v) & 0x8080808080808080ull;
     // Gathers byte i's bit into bit 63 - i; no two bytes' products meet, so nothing carries.
