@@ -4,8 +4,9 @@
 The busy day (tests/replay/busy_day.py, about 21 MB, 4,500 receipts, 31,000 calls) is replayed
 natively under an address-space limit of 1 GiB (`ulimit -v`), its peak resident memory taken
 from the kernel's account of the process (at most 200 MB): it completes with every job and the
-whole report. Its report is opened in headless Chromium: every failure link of the summary
-leads to a row marked failed or not ready, and no page passes 1 MB. The day is the same file
+whole report. Its report is opened in headless Chromium (the pages the failure links lead to
+all in one Chromium): every failure link of the summary leads to a row marked failed or not
+ready, and no page passes 1 MB. The day is the same file
 for every build: it is made once per content of busy_day.py, in --day-cache, and reused.
 
 A ZIP entry that says it inflates past 1 GiB, one that says less and inflates past it, and a
@@ -213,8 +214,9 @@ class BusyDay(unittest.TestCase):
         for link in summary.failure_links:
             page, _, anchor = link.partition("#")
             targets.setdefault(page, []).append(anchor)
-        for page, anchors in sorted(targets.items()):
-            read = Links(chromium_dom(os.path.join(self.out, page)))
+        doms = browser_page.dump_doms(ARGS.chromium, [os.path.join(self.out, page) for page in sorted(targets)])
+        for (page, anchors), dom in zip(sorted(targets.items()), doms):
+            read = Links(dom)
             rows = read.rows
             # The thumbnails and files of the page's rows are where it says.
             self.assertTrue(read.files)
