@@ -24,10 +24,12 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
     // A new name is created as new: asked to replace whatever is there (CREATE_ALWAYS), Wine
     // opens the new file and then truncates it, and ext4 takes a truncated file's close as a
     // sign to write it to disk at once, one disk write per file. Only a file already there
-    // is replaced.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // is replaced. Others may read and write it meanwhile, as with the C runtime's fopen (a
+    // browser showing the printer's live page reads the pictures as they come).
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
-        file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return fail(GetLastError());
     const char* at = static_cast<const char*>(data);
     std::size_t left = size;
