@@ -131,11 +131,11 @@ def boot(tree, env):
 
 
 # The real `velpra replay` (every job's files and the day report written) of a day of ordinary
-# receipts, call-heavy as a till's day is (tests/replay/busy_day.py, 20 MB), natively and by the
-# 64-bit velpra.exe under Wine, one right after the other, against the goal of 3 s; peak memory
-# beside each. CPU time too: on a shared machine the wall clock also counts the time other
-# processes held the cores. Under Wine the CPU time is the program's; its Wine server's is
-# not in it.
+# receipts, call-heavy as a till's day is (tests/replay/busy_day.py, 20 MB), natively, by the
+# 64-bit velpra.exe under Wine and by the 32-bit one, one right after the other, against the
+# goal of 3 s (native and 64-bit); peak memory beside each. CPU time too: on a shared machine
+# the wall clock also counts the time other processes held the cores. Under Wine the CPU time
+# is the program's; its Wine server's is not in it.
 print("[bench] replay_busy_day", file=sys.stderr)
 subprocess.run(["cmake", "--build", build, "-j2", "--target", "velpra_cli"], check=True, stdout=subprocess.DEVNULL)
 tree64, why64 = windows_tree("windows64")
@@ -173,6 +173,27 @@ if tree64:
         rows.append(("velpra.exe replay (64-bit, Wine)", "failed (exit %d)" % rc, "", "", "", "see " + logs))
 else:
     rows.append(("velpra.exe replay (64-bit, Wine)", "not run: " + why64, "", "", "", "-"))
+# The 32-bit build on the same day, run as ./run test runs it. No goal is set for it: through
+# qemu-i386 its time measures the emulator, and its peak memory holds the emulator's
+# translation cache.
+env32, how32 = i386_way()
+tree32, why32 = windows_tree("windows") if env32 is not None else (None, how32)
+if tree32:
+    boot(tree32, env32)
+    rc, wall, cpu, peak, out = timed(["sh", "-c", 'cd "$0" && exec "$1" "$2" replay "$3" "$4"', tree32, wine_run,
+                                      os.path.join(tree32, "velpra.exe"), "Z:" + day,
+                                      "Z:" + os.path.join(busy, "windows32")], env=env32)
+    with open(os.path.join(logs, "replay_busy_day_windows32.txt"), "w") as f:
+        f.write(out)
+    if rc == 0:
+        rows.append(("velpra.exe replay (32-bit, %s), same day" % how32,
+                     "%.2f s, CPU %.2f s, peak %.0f MB" % (wall, cpu, peak),
+                     "Linux build %.2f s" % native_busy if native_busy else "-",
+                     "%.2f x" % (wall / native_busy) if native_busy else "-", "none set", "-"))
+    else:
+        rows.append(("velpra.exe replay (32-bit)", "failed (exit %d)" % rc, "", "", "", "see " + logs))
+else:
+    rows.append(("velpra.exe replay (32-bit)", "not run: " + why32, "", "", "", "-"))
 shutil.rmtree(busy, ignore_errors=True)
 
 # The log replay of image-heavy receipts (a logo, a bar code, a QR Code each; no files
@@ -196,8 +217,7 @@ for preset, bits in (("windows64", 64), ("windows", 32)):
     if bits == 64:
         tree, why, env, how = tree64, why64, None, "under Wine"
     else:
-        env, how = i386_way()
-        tree, why = windows_tree(preset) if env is not None else (None, how)
+        tree, why, env, how = tree32, why32, env32, how32
     if not tree:
         rows.append(("day log replay, %d-bit velpra.exe" % bits, "skipped: " + why, "", "", "", "-"))
         continue

@@ -297,8 +297,8 @@ class CliTest(ToolCase):
                 rc, out, err = self.velpra("replay", to_tool_path(log), to_tool_path(out_dir))
                 self.assertEqual(rc, 0, out + err)
                 self.assertIn("3 jobs written", out)
-                # Each job's files in the folder of its hour.
-                replayed = sorted(glob.glob(os.path.join(out_dir, "[0-2][0-9]", "*.bin")))
+                # Each job's files in the folder of its hour and ten minutes.
+                replayed = sorted(glob.glob(os.path.join(out_dir, "[0-2][0-9]", "[0-2][0-9]-[0-5]0", "*.bin")))
                 self.assertEqual(len(replayed), 3)
                 answered = 0
                 for (data, events, stem), path in zip(printed, replayed):
@@ -354,9 +354,9 @@ class CliTest(ToolCase):
             out_dir = os.path.join(self.folder, case.replace(" ", "-"))
             rc, out, err = self.velpra("replay", to_tool_path(path), to_tool_path(out_dir), env=env)
             self.assertEqual(rc, 0, out + err)
-            with open(os.path.join(out_dir, "10", "10-00-01.json")) as f:
+            with open(os.path.join(out_dir, "10", "10-00", "10-00-01.json")) as f:
                 drawn[case] = json.load(f)["notes"]
-            with open(os.path.join(out_dir, "10", "10-00-01.png"), "rb") as f:
+            with open(os.path.join(out_dir, "10", "10-00", "10-00-01.png"), "rb") as f:
                 drawn[case] = (drawn[case], f.read())
         self.assertEqual(drawn["built in"][0], [])
         self.assertEqual(drawn["installed"], drawn["built in"])
@@ -381,11 +381,27 @@ class CliTest(ToolCase):
         self.assertEqual(rc, 8, out + err)
         self.assertIn("line 5: not a line of the log", err)
         self.assertIn("line 7: damaged dump row (offset 16 where 0 was due)", err)
-        self.assertEqual(files_below(out_dir), ["10/10-00-01.bin", "10/10-00-01.json", "10/10-00-01.png",
-                                                "10/10-00-03.bin", "10/10-00-03.json", "10/10-00-03.png",
-                                                "index.html"])
+        written = ["10/10-00/10-00-01.bin", "10/10-00/10-00-01.json", "10/10-00/10-00-01.png",
+                   "10/10-00/10-00-03.bin", "10/10-00/10-00-03.json", "10/10-00/10-00-03.png", "index.html"]
+        self.assertEqual(files_below(out_dir), written)
         # Each job's line names its picture inside the output folder, as the system writes paths.
-        self.assertIn("10:00:01  " + ("10\\10-00-01.png" if ARGS.wine else "10/10-00-01.png") + "  ", out)
+        self.assertIn("10:00:01  " + ("10\\10-00\\10-00-01.png" if ARGS.wine else "10/10-00/10-00-01.png") + "  ", out)
+        # Replayed again into the same folder, each file is replaced whole: longer files left
+        # where the jobs go keep nothing of themselves.
+        def contents():
+            files = {}
+            for name in written:
+                with open(os.path.join(out_dir, name), "rb") as f:
+                    files[name] = f.read()
+            return files
+        first = contents()
+        for name in written:
+            with open(os.path.join(out_dir, name), "wb") as f:
+                f.write(b"x" * 100000)
+        rc, out, err = self.velpra("replay", "--from", "10:00", "--to", "10:00", to_tool_path(path),
+                                   to_tool_path(out_dir))
+        self.assertEqual(rc, 8, out + err)
+        self.assertEqual(contents(), first)
         self.assertIn("day report: " + to_tool_path(os.path.join(out_dir, "index.html")), out)
         # On a terminal a progress bar runs up to 100 %; on a pipe (above) there is none. The
         # bar is checked natively only: under Wine, whether a terminal counts as a console is

@@ -2,23 +2,30 @@
 """`velpra replay` at the scale of a busy day, and against logs made to hurt it.
 
 The busy day (tests/replay/busy_day.py, about 21 MB, 4,500 receipts, 31,000 calls) is replayed
-natively with its peak resident memory taken from the kernel's account of the process
-(at most 200 MB), and again under an address-space limit of 1 GiB (`ulimit -v`): both complete
-with every job and the whole report. Its report is opened in headless Chromium: every failure
-link of the summary leads to a row marked failed or not ready, and no page passes 1 MB.
+natively under an address-space limit of 1 GiB (`ulimit -v`), its peak resident memory taken
+from the kernel's account of the process (at most 200 MB): it completes with every job and the
+whole report. Its report is opened in headless Chromium (the pages the failure links lead to
+all in one Chromium): every failure link of the summary leads to a row marked failed or not
+ready, and no page passes 1 MB. The day is the same file
+for every build: it is made once per content of busy_day.py, in --day-cache, and reused.
 
-A ZIP entry that inflates past 1 GiB and a day file larger than 1 GiB end with exit 9 and a
-message that says so, with memory still bounded. Both are made here, never stored.
+A ZIP entry that says it inflates past 1 GiB, one that says less and inflates past it, and a
+day file larger than 1 GiB end with exit 9 and a message that says so, with memory still
+bounded. All are made here, never stored.
 
 With --wine the Windows build's velpra.exe runs under Wine instead (its peak memory is the
-Wine process's, Wine's own part included). Wine cannot start at all in 1 GiB of address space,
-so that case is skipped there; the 32-bit build's own limit is its address space. Under the
-i386 emulator the emulator's translation cache counts as the process's memory, so the bound
-is not held there.
+Wine process's, Wine's own part included), and what differs there is checked: the whole day
+replays, every file it writes is the Linux build's byte for byte (--native-cli replays the
+same day), so the pages Chromium read natively are the ones Windows writes. Wine cannot start
+at all in 1 GiB of address space, so its replay runs without the limit. Under the i386
+emulator the emulator's translation cache counts as the process's memory, so the bound is not
+held there. The lying archive entry is inflated to the bound natively only: finding the lie
+means inflating a gigabyte, minutes under the emulator, through the same reading code.
 
 Writes a GoogleTest-style summary to --results for the test counts of ./run.
 """
 import argparse
+import hashlib
 import html.parser
 import os
 import shutil
@@ -98,29 +105,67 @@ def chromium_dom(path):
     return r.stdout
 
 
+def busy_day():
+    """The busy day's file, made by busy_day.py once for each content of it and kept in
+    --day-cache (written under a temporary name and renamed, so that builds testing at once
+    never read half a day). Days of an earlier busy_day.py are removed."""
+    generator = os.path.join(HERE, "busy_day.py")
+    with open(generator, "rb") as f:
+        key = hashlib.sha256(f.read()).hexdigest()[:16]
+    folder = os.path.join(ARGS.day_cache, key)
+    day = os.path.join(folder, "tvlog_17.txt")
+    made = os.path.join(folder, "made.txt")  # busy_day.py's line: receipts, calls, refused, bytes
+    if not os.path.exists(made):
+        os.makedirs(folder, exist_ok=True)
+        for old in os.listdir(ARGS.day_cache):
+            if old != key:
+                shutil.rmtree(os.path.join(ARGS.day_cache, old), ignore_errors=True)
+        partial = tempfile.NamedTemporaryFile(dir=folder, delete=False)
+        partial.close()
+        line = subprocess.run([sys.executable, generator, partial.name], check=True, capture_output=True,
+                              text=True).stdout
+        os.replace(partial.name, day)
+        with tempfile.NamedTemporaryFile("w", dir=folder, delete=False) as f:
+            f.write(line)
+        os.replace(f.name, made)
+    with open(made) as f:
+        return day, f.read().split()
+
+
+def files_below(folder):
+    """The files inside a folder and its subfolders, as sorted paths relative to it with /."""
+    return sorted(os.path.relpath(os.path.join(d, n), folder).replace(os.sep, "/")
+                  for d, _, names in os.walk(folder) for n in names)
+
+
 class BusyDay(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         shutil.rmtree(ARGS.artifacts, ignore_errors=True)
         os.makedirs(ARGS.artifacts)
-        cls.day = os.path.join(ARGS.artifacts, "tvlog_17.txt")
-        made = subprocess.run([sys.executable, os.path.join(HERE, "busy_day.py"), cls.day],
-                              check=True, capture_output=True, text=True).stdout.split()
+        cls.day, made = busy_day()
         cls.receipts, cls.refused = int(made[0]), int(made[4])
         cls.out = os.path.join(ARGS.artifacts, "relatorio")
-        cls.result = replay(cls.day, cls.out)
+        # Natively in 1 GiB of address space: the one replay shows both bounds.
+        cls.result = replay(cls.day, cls.out, limit_kb=None if ARGS.wine else 1024 * 1024)
 
     def assert_complete(self, result, out):
         rc, stdout, stderr, peak = result
         self.assertEqual(rc, 0, stderr[-2000:])
         jobs = self.receipts - self.refused
         self.assertIn("%d jobs written to %s" % (jobs, to_tool_path(out)), stdout)
-        # One folder per hour of the day, each with its hour's jobs.
+        # One folder per hour of the day, in it one per ten minutes, each with those jobs.
         hours = sorted(n for n in os.listdir(out) if os.path.isdir(os.path.join(out, n)))
         self.assertEqual(hours, ["%02d" % h for h in range(7, 7 + len(hours))])
-        pictures = [n for h in hours for n in os.listdir(os.path.join(out, h)) if n.endswith(".png")]
-        self.assertTrue(all(n.startswith(h + "-") for h in hours for n in os.listdir(os.path.join(out, h))))
-        self.assertEqual(len(pictures), jobs)
+        pictures = 0
+        for h in hours:
+            tens = sorted(os.listdir(os.path.join(out, h)))
+            self.assertTrue(set(tens) <= {"%s-%d0" % (h, t) for t in range(6)}, tens)
+            for ten in tens:
+                names = os.listdir(os.path.join(out, h, ten))
+                self.assertTrue(all(n.startswith(ten[:4]) for n in names), ten)
+                pictures += sum(n.endswith(".png") for n in names)
+        self.assertEqual(pictures, jobs)
         with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
             index = f.read()
         self.assertIn('<td id="total-trabalhos">%d</td>' % jobs, index)
@@ -129,18 +174,30 @@ class BusyDay(unittest.TestCase):
 
     def test_the_day_replays_whole_in_bounded_memory(self):
         peak = self.assert_complete(self.result, self.out)
-        print("busy day: %.1f MB of day file, peak resident %.1f MB" % (os.path.getsize(self.day) / 1e6, peak / MB))
+        print("busy day: %.1f MB of day file, peak resident %.1f MB%s" % (
+            os.path.getsize(self.day) / 1e6, peak / MB, "" if ARGS.wine else ", in 1 GiB of address space"))
         if not emulated():
             self.assertLessEqual(peak, MEMORY_BOUND)
 
-    def test_the_day_replays_whole_in_one_gib_of_address_space(self):
-        if ARGS.wine:
-            self.skipTest("Wine itself does not start in 1 GiB of address space (its virtual_init fails)")
-        out = os.path.join(ARGS.artifacts, "relatorio-1gib")
-        self.assert_complete(replay(self.day, out, limit_kb=1024 * 1024), out)
-        shutil.rmtree(out, ignore_errors=True)
+    def test_every_file_is_the_linux_builds(self):
+        if not ARGS.wine:
+            self.skipTest("the Linux build is the reference")
+        self.assertEqual(self.result[0], 0, self.result[2][-2000:])
+        linux = os.path.join(ARGS.artifacts, "relatorio-linux")
+        r = subprocess.run([ARGS.native_cli, "replay", self.day, linux], capture_output=True, text=True, timeout=600)
+        self.assertEqual(r.returncode, 0, r.stderr[-2000:])
+        names = files_below(linux)
+        self.assertEqual(files_below(self.out), names)
+        self.assertGreater(len(names), 3 * (self.receipts - self.refused))
+        for name in names:
+            with open(os.path.join(self.out, name), "rb") as a, open(os.path.join(linux, name), "rb") as b:
+                if a.read() != b.read():
+                    self.fail(name + " differs from the Linux build's")
+        shutil.rmtree(linux, ignore_errors=True)
 
     def test_the_report_in_a_browser_leads_from_each_failure_to_its_row(self):
+        if ARGS.wine:
+            self.skipTest("the pages are the Linux build's byte for byte (checked above); Chromium reads those natively")
         index = os.path.join(self.out, "index.html")
         pages = [n for n in os.listdir(self.out) if n.endswith(".html")]
         hours = [n for n in os.listdir(self.out) if os.path.isdir(os.path.join(self.out, n))]
@@ -157,8 +214,9 @@ class BusyDay(unittest.TestCase):
         for link in summary.failure_links:
             page, _, anchor = link.partition("#")
             targets.setdefault(page, []).append(anchor)
-        for page, anchors in sorted(targets.items()):
-            read = Links(chromium_dom(os.path.join(self.out, page)))
+        doms = browser_page.dump_doms(ARGS.chromium, [os.path.join(self.out, page) for page in sorted(targets)])
+        for (page, anchors), dom in zip(sorted(targets.items()), doms):
+            read = Links(dom)
             rows = read.rows
             # The thumbnails and files of the page's rows are where it says.
             self.assertTrue(read.files)
@@ -227,6 +285,8 @@ class HostileInput(unittest.TestCase):
         self.check_refused(self.bomb(), "its day file inflates to more than")
 
     def test_an_archive_whose_entry_claims_a_small_size_is_stopped_at_the_bound(self):
+        if ARGS.wine:
+            self.skipTest("inflating the gigabyte that shows the lie is the same reading code: checked natively")
         path = self.bomb(declared=1000000)
         rc, out, err, peak = replay(path, os.path.join(self.folder, "out"))
         # Either the archive reader holds the entry to its claimed size, or the replay stops
@@ -252,11 +312,16 @@ def main():
     parser.add_argument("--wine", default="", help="cmake/wine-run.sh, to run the Windows build's velpra.exe")
     parser.add_argument("--suite", choices=("busy", "hostile"), required=True)
     parser.add_argument("--chromium", default=shutil.which("chromium") or "")
-    parser.add_argument("--artifacts", required=True, help="folder for the day, its replay and report")
+    parser.add_argument("--artifacts", required=True, help="folder for the replay and its report")
+    parser.add_argument("--day-cache", default="", help="folder where the busy day is kept (default: in --artifacts)")
+    parser.add_argument("--native-cli", default="", help="the Linux velpra, whose files the Wine run's must equal")
     parser.add_argument("--results", default="")
     parser.add_argument("selected", nargs="*")
     ARGS = parser.parse_args()
-    if ARGS.suite == "busy" and not ARGS.chromium:
+    ARGS.day_cache = ARGS.day_cache or os.path.join(ARGS.artifacts + "-days")
+    if ARGS.wine and ARGS.suite == "busy" and not ARGS.native_cli:
+        parser.error("--wine needs --native-cli")
+    if ARGS.suite == "busy" and not ARGS.chromium and not ARGS.wine:
         print("chromium not found: install the Debian package chromium (./run deps)")
         return 1
     case, name = (BusyDay, "replay_busy_day") if ARGS.suite == "busy" else (HostileInput, "replay_hostile_input")

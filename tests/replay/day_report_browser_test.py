@@ -74,8 +74,9 @@ class DayReportInABrowser(unittest.TestCase):
         jobs = [row for row in rows if "trabalho" in row.classes()]
         self.assertEqual([row.attrs.get("data-hora") for row in jobs], JOB_TIMES)
         for row in jobs:
-            # The files of a job are in the folder of its hour.
-            name = row.attrs["data-hora"][:2] + "/" + row.attrs["data-hora"].replace(":", "-")
+            # The files of a job are in the folder of its hour and ten minutes.
+            stem = row.attrs["data-hora"].replace(":", "-")
+            name = stem[:2] + "/" + stem[:4] + "0/" + stem
             self.assertEqual([img.attrs["src"] for img in row.all("img")], [name + ".png"])
             self.assertIn(name + ".bin", [a.attrs.get("href") for a in row.all("a")])
         self.assertNotIn("falha", jobs[0].classes())

@@ -82,11 +82,12 @@ TEST(DayReport, ThePreparedDayAtAGlanceAndRowByRow) {
         EXPECT_EQ(rows[i].time, want[i].second);
         EXPECT_EQ(rows[i].html.find("FALHA") != std::string::npos, want[i].first.find("falha") != std::string::npos);
     }
-    // Each job links its three files, in its hour's folder, and shows its calls; calls that
+    // Each job links its three files, in its hour's and ten minutes' folder, and shows its calls; calls that
     // sent nothing are not in it.
-    EXPECT_NE(rows[1].html.find("<a href=\"10/10-00-06.png\"><img src=\"10/10-00-06.png\""), std::string::npos);
-    EXPECT_NE(rows[1].html.find("<a href=\"10/10-00-06.bin\">64 bytes</a>"), std::string::npos);
-    EXPECT_NE(rows[1].html.find("<a href=\"10/10-00-06.json\">comandos</a>"), std::string::npos);
+    EXPECT_NE(rows[1].html.find("<a href=\"10/10-00/10-00-06.png\"><img src=\"10/10-00/10-00-06.png\""),
+              std::string::npos);
+    EXPECT_NE(rows[1].html.find("<a href=\"10/10-00/10-00-06.bin\">64 bytes</a>"), std::string::npos);
+    EXPECT_NE(rows[1].html.find("<a href=\"10/10-00/10-00-06.json\">comandos</a>"), std::string::npos);
     EXPECT_NE(rows[1].html.find("data-nome=\"AcionaGuilhotina\""), std::string::npos);
     EXPECT_EQ(rows[1].html.find("data-nome=\"IniciaPorta\""), std::string::npos);
     // The status query before the first job, with nothing printed, is counted and shown.
@@ -244,8 +245,8 @@ TEST(DayReport, AJobCarriesTheTimeOfItsFirstPrintedByteNotOfTheProbeAndQueriesBe
     ASSERT_TRUE(velpra::replay::ReplayLog(path, options, written, {}, &error)) << error;
     EXPECT_EQ(written.jobsWritten, 1);
     EXPECT_EQ(written.jobsOutside, 0);
-    EXPECT_TRUE(velpra::testing::FileExists(dir.file("01/01-53-02.png")));
-    EXPECT_FALSE(velpra::testing::FileExists(dir.file("01/01-52-24.png")));
+    EXPECT_TRUE(velpra::testing::FileExists(dir.file("01/01-50/01-53-02.png")));
+    EXPECT_FALSE(velpra::testing::FileExists(dir.file("01/01-50/01-52-24.png")));
 
     // The probe, the queries and the refused print stand in a row of their own, red for the
     // refusal; the job's row holds only the calls that printed and is not marked.

@@ -163,11 +163,11 @@ TEST(ReplayDamage, AWindowWritesOnlyItsJobsYetKeepsThePrinterStateOfEarlierOnes)
     EXPECT_EQ(part.jobsOutside, 2);
     ExpectSameJob(&part.jobs[0], all.jobs[1]);
     EXPECT_EQ(part.jobs[0].name, "10-32-30");
-    EXPECT_EQ(part.jobs[0].folder, "10");
-    EXPECT_TRUE(FileExists(dir.file("out/10/10-32-30.png")));
-    EXPECT_TRUE(FileExists(dir.file("out/10/10-32-30.json")));
-    EXPECT_FALSE(FileExists(dir.file("out/10/10-00-00.png")));
-    // Only the hours of jobs written get a folder.
+    EXPECT_EQ(part.jobs[0].folder, "10/10-30");
+    EXPECT_TRUE(FileExists(dir.file("out/10/10-30/10-32-30.png")));
+    EXPECT_TRUE(FileExists(dir.file("out/10/10-30/10-32-30.json")));
+    // Only the hours and ten minutes of jobs written get a folder.
+    EXPECT_EQ(velpra::testing::ListFolder(dir.file("out/10")), std::vector<std::string>{"10-30"});
     EXPECT_FALSE(FileExists(dir.file("out/11")));
     // Centred and double size: the text does not start at the left edge.
     EXPECT_EQ(part.jobs[0].job.paper.at(0, 10), false);

@@ -81,7 +81,7 @@ int Replay(const Invocation& inv) {
         &error, [&](const replay::ReplayedJob& job) {
             bar.end();
             // Where it is inside the output folder, with the system's own separator.
-            const std::string file = (std::filesystem::path(job.folder) / (job.name + ".png")).string();
+            const std::string file = (std::filesystem::path(job.folder).make_preferred() / (job.name + ".png")).string();
             std::printf("%s  %s  %zu bytes, %d dots%s\n", Clock(job.first.seconds).c_str(), file.c_str(),
                         job.job.bytes.size(), job.job.paper.height, job.job.notes.empty() ? "" : ", see the notes");
             if (lineByLine) std::fflush(stdout);

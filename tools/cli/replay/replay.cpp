@@ -24,9 +24,10 @@ std::string ClockName(int seconds) {
 
 }  // namespace
 
-std::string HourFolder(int seconds) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", seconds / 3600 % 24);
+std::string JobFolder(int seconds) {
+    const int hour = seconds / 3600 % 24;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d-%d0", hour, hour, seconds / 600 % 6);
     return text;
 }
 
@@ -166,15 +167,15 @@ void Replayer::writeJob(ReplayedJob& job) {
     const std::string stem = ClockName(job.first.seconds);
     job.name = stem;
     for (int n = 2; !usedNames_.insert(job.name).second; ++n) job.name = stem + "_" + std::to_string(n);
-    job.folder = HourFolder(job.first.seconds);
+    job.folder = JobFolder(job.first.seconds);
     if (!options_.outDir.empty() && job.folder != madeFolder_) {
         // A folder that cannot be made shows in the job's files that cannot be written.
         std::error_code ec;
-        std::filesystem::create_directory(options_.outDir + "/" + job.folder, ec);
+        std::filesystem::create_directories(options_.outDir + "/" + job.folder, ec);
         madeFolder_ = job.folder;
     }
     if (options_.outDir.empty() || options_.keepJobs) {
-        if (!options_.outDir.empty()) writeFiles(job);
+        if (!options_.outDir.empty()) writeFiles(job, files_);
         if (jobWritten_) jobWritten_(job);
         if (options_.keepJobs)
             report_.jobs.push_back(std::move(job));
@@ -194,12 +195,12 @@ void Replayer::writeJob(ReplayedJob& job) {
     changed_.notify_all();
 }
 
-void Replayer::writeFiles(ReplayedJob& job) {
+void Replayer::writeFiles(ReplayedJob& job, vprinter::JobFileWriter& files) {
     const Clock::time_point start = Clock::now();
     std::string error;
     bool written = false;
     try {
-        written = vprinter::WriteJobFiles(job.job, options_.outDir + "/" + job.folder + "/" + job.name, &error);
+        written = files.write(job.job, options_.outDir + "/" + job.folder + "/" + job.name, &error);
     } catch (const std::bad_alloc&) {
         error = "out of memory while writing its files";
     }
@@ -209,6 +210,7 @@ void Replayer::writeFiles(ReplayedJob& job) {
 }
 
 void Replayer::writeLoop() {
+    vprinter::JobFileWriter files;
     for (;;) {
         ReplayedJob job;
         {
@@ -218,7 +220,7 @@ void Replayer::writeLoop() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        writeFiles(job);
+        writeFiles(job, files);
         keepSpare(std::move(job.job.paper.dots));
         // The job counts as in flight until written: inFlight_ is what is held in memory.
         std::lock_guard<std::mutex> lock(mutex_);

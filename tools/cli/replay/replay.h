@@ -47,15 +47,16 @@ struct ReplayedJob {
     LogPlace first;           // the LLO line of the job's first printed byte (status requests before it are not)
     LogPlace last;            // the LLO line of its last byte
     std::string name;         // file base name: "10-32-05", "10-32-05_2" for the second that second (sorts after the first)
-    std::string folder;       // its hour's folder inside the output folder: "10" (HourFolder)
+    std::string folder;       // its folder inside the output folder: "10/10-30" (JobFolder)
     std::string connection;   // "line 12: Trying Connect ETHERNET"
 };
 
-// The folder inside the output folder that holds the files of the jobs of one hour: "10" for
-// those whose first printed byte went out from 10:00:00 to 10:59:59. A busy day has some
-// thousands of files an hour; in one folder they would be hard to browse, and every file
-// created under Wine scans its whole folder (names there are looked up ignoring case).
-std::string HourFolder(int seconds);
+// The folder inside the output folder that holds the files of a job: one per hour and, inside
+// it, one per ten minutes of the job's first printed byte, "10/10-30" for 10:30:00 to
+// 10:39:59. A busy hour has some 600 jobs, 1,800 files: found by the hour, browsed ten
+// minutes at a time. Under Wine every file created reads its whole folder (names there are
+// looked up ignoring case), so a folder of an hour made each file dearer than the one before.
+std::string JobFolder(int seconds);
 
 // Time spent in each stage, in seconds. Parsing is what the reader costs besides the rest.
 struct ReplayTimes {
@@ -116,9 +117,10 @@ private:
     std::string connection_;
     std::vector<Mark> marks_;  // the dumps of the job still open and of those after it
     std::set<std::string> usedNames_;
-    std::string madeFolder_;  // the hour folder made last
+    std::string madeFolder_;  // the job folder made last
     std::function<void(const ReplayedJob&)> jobWritten_;
-    void writeFiles(ReplayedJob& job);
+    vprinter::JobFileWriter files_;  // for jobs written on the calling thread (keepJobs)
+    void writeFiles(ReplayedJob& job, vprinter::JobFileWriter& files);
     void writeLoop();
     void keepSpare(std::vector<std::uint8_t> paper);
 

@@ -1,11 +1,9 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include "command_table.h"
 #include "vprinter/job.h"
+#include "whole_file.h"
 
 namespace vprinter {
 namespace {
@@ -61,15 +59,6 @@ std::string Hex2(int v) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", v & 0xFF);
     return text;
-}
-
-bool WriteFile(const std::string& path, const void* data, std::size_t size, std::string* error) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!f || (size > 0 && std::fwrite(data, 1, size, f.get()) != size) || std::fflush(f.get()) != 0) {
-        if (error) *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -163,14 +152,23 @@ bool JobWriter::write(Job& job, std::string* error) {
 }
 
 bool WriteJobFiles(Job& job, const std::string& base, std::string* error) {
+    return JobFileWriter().write(job, base, error);
+}
+
+bool JobFileWriter::write(Job& job, const std::string& base, std::string* error) {
     job.pngPath = base + ".png";
     job.jsonPath = base + ".json";
     job.binPath = base + ".bin";
     const std::string json = JobToJson(job);
-    bool ok = WriteFile(job.binPath, job.bytes.data(), job.bytes.size(), error);
-    ok = WriteFile(job.jsonPath, json.data(), json.size(), ok ? error : nullptr) && ok;
-    ok = WritePng(job.pngPath, job.paper, ok ? error : nullptr) && ok;
-    return ok;
+    bool ok = WriteWholeFile(job.binPath, job.bytes.data(), job.bytes.size(), error);
+    ok = WriteWholeFile(job.jsonPath, json.data(), json.size(), ok ? error : nullptr) && ok;
+    std::string why;
+    const std::vector<std::uint8_t>* png = png_.encode(job.paper, &why);
+    if (png == nullptr) {
+        if (ok && error) *error = job.pngPath + ": " + why;
+        return false;
+    }
+    return WriteWholeFile(job.pngPath, png->data(), png->size(), ok ? error : nullptr) && ok;
 }
 
 }  // namespace vprinter

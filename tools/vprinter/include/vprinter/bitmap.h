@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,26 @@ struct Bitmap {
     }
     std::uint8_t* row(int y) { return dots.data() + std::size_t(y) * std::size_t(width); }
     const std::uint8_t* row(int y) const { return dots.data() + std::size_t(y) * std::size_t(width); }
+};
+
+// Makes 1-bit greyscale PNG files (white paper, black dots) one after another. Its compressor
+// and buffers are kept from one picture to the next: a replay writes thousands, and asking
+// the heap for the compressor's quarter megabyte anew each time costs page faults (under Wine
+// above all). One encoder serves one thread.
+class PngEncoder {
+public:
+    PngEncoder();
+    ~PngEncoder();
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    // The whole PNG file of the picture, valid until the next call; null when the picture is
+    // empty or memory runs out (`error` says which).
+    const std::vector<std::uint8_t>* encode(const Bitmap& bitmap, std::string* error);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Writes a 1-bit greyscale PNG (white paper, black dots).

@@ -29,6 +29,16 @@ std::string JobToJson(const Job& job);
 // fails does not keep the others from being written; `error` gets the first failure.
 bool WriteJobFiles(Job& job, const std::string& base, std::string* error);
 
+// WriteJobFiles for a thread that writes job after job: its PNG encoder is kept from one
+// job to the next. One per thread.
+class JobFileWriter {
+public:
+    bool write(Job& job, const std::string& base, std::string* error);
+
+private:
+    PngEncoder png_;
+};
+
 // Writes jobs into a folder as job-NNN.png, job-NNN.json and job-NNN.bin. Numbers go on
 // from the highest job already in the folder, so earlier runs are never overwritten.
 class JobWriter {
