@@ -20,6 +20,18 @@ else()
   set(VELPRA_TEST_NET 3)
 endif()
 
+# A test binary's TIMEOUT guards against a hang and is sized for the native and x86_64 runs.
+# The 32-bit Windows suite may run through the i386 emulator (where the kernel refuses 32-bit
+# programs) beside the x86_64 suite, and there a binary takes about five times as long
+# (log_rotation_test: 56 s under 64-bit Wine, past its 300 s emulated beside the other
+# suite). Its binaries' guards are four times longer; the script tests set their own, already
+# sized for the emulator.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(VELPRA_GTEST_TIMEOUT_SCALE 4)
+else()
+  set(VELPRA_GTEST_TIMEOUT_SCALE 1)
+endif()
+
 # velpra_add_gtest(name SOURCES ... LIBS ... [ENV k=v ...] [TIMEOUT s])
 # One CTest test per binary: under Wine each process start costs about a second, so
 # running every case in its own process would make the Windows run crawl.
@@ -39,6 +51,7 @@ function(velpra_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${VELPRA_GTEST_TIMEOUT_SCALE}")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
