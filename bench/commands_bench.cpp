@@ -81,10 +81,11 @@ void ReceiptAgainstTheLine(vprinter::VirtualPrinter& printer, const std::string&
   FechaPorta();
   Habilita_Log(0, (folder + "/log").c_str());
   const double line = static_cast<double>(bytes) * 10.0 / 115200.0;
-  std::printf("demo receipt, logging %-3s: %zu bytes; line at 115,200 bit/s %.1f ms; library CPU %.3f ms "
-              "(median of 15; wall %.1f ms with the printer's replies) -> CPU/line = %.3f %%%s\n",
-              logging ? "on" : "off", bytes, line * 1e3, Median(cpu) * 1e3, Median(wall) * 1e3,
-              100.0 * Median(cpu) / line, failures ? "  (SOME CALLS FAILED)" : "");
+  std::printf(
+      "demo receipt, logging %-3s: %zu bytes; line at 115,200 bit/s %.1f ms; library CPU %.3f ms "
+      "(median of 15; wall %.1f ms with the printer's replies) -> CPU/line = %.3f %%%s\n",
+      logging ? "on" : "off", bytes, line * 1e3, Median(cpu) * 1e3, Median(wall) * 1e3, 100.0 * Median(cpu) / line,
+      failures ? "  (SOME CALLS FAILED)" : "");
 }
 
 void SilentLeStatus(vprinter::VirtualPrinter& printer) {
@@ -96,9 +97,10 @@ void SilentLeStatus(vprinter::VirtualPrinter& printer) {
     const double cpu0 = ThreadCpuSeconds(), wall0 = WallSeconds();
     const int status = Le_Status();
     const double cpu = ThreadCpuSeconds() - cpu0, wall = WallSeconds() - wall0;
-    std::printf("Le_Status on a silent printer: result %d after %.3f s wall; library CPU %.3f ms "
-                "-> CPU/wall = %.4f %%\n",
-                status, wall, cpu * 1e3, 100.0 * cpu / wall);
+    std::printf(
+        "Le_Status on a silent printer: result %d after %.3f s wall; library CPU %.3f ms "
+        "-> CPU/wall = %.4f %%\n",
+        status, wall, cpu * 1e3, 100.0 * cpu / wall);
   }
   printer.setFaults({});
   FechaPorta();

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
       iterations);
   std::vector<uint8_t> out;
   velpra::InterpretTags(receipt, out);
-  std::printf("{\"receipt_bytes\": %zu, \"receipt_us\": %.4f, \"text4096_us\": %.4f, \"copy4096_us\": %.4f, \"sink\": %zu}\n",
-              out.size(), receiptUs, textUs, copyUs, sink);
+  std::printf(
+      "{\"receipt_bytes\": %zu, \"receipt_us\": %.4f, \"text4096_us\": %.4f, \"copy4096_us\": %.4f, \"sink\": %zu}\n",
+      out.size(), receiptUs, textUs, copyUs, sink);
   return 0;
 }

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (out.size() > size) Fail("the expansion is longer than the text");
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string_view expanded(reinterpret_cast<const char*>(out.data()), out.size());
-  if (input.find('<') == std::string_view::npos && expanded != input) Fail("a text without codes did not pass unchanged");
+  if (input.find('<') == std::string_view::npos && expanded != input)
+    Fail("a text without codes did not pass unchanged");
   if (velpra::ExpandAttributeCodes(text.data(), text.size()) != out) Fail("the same text gave other bytes");
 
   const size_t cut = input.rfind('<');

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The whole file is also refused when it ends before its first colour entry, which the
   // head alone cannot show.
   const bool paletteMissing = layout.paletteOffset + 4 > size;
-  if (whole != verdict && !(verdict == velpra::BmpVerdict::Usable && whole == velpra::BmpVerdict::TooShort &&
-                            paletteMissing)) {
+  if (whole != verdict &&
+      !(verdict == velpra::BmpVerdict::Usable && whole == velpra::BmpVerdict::TooShort && paletteMissing)) {
     Fail("the whole-file reader and the layout reader disagree");
   }
   if (whole != velpra::BmpVerdict::Usable) {

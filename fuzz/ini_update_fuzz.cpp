@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string updated = kestrin::SetIniValue(text, section, key, value);
   const std::optional<std::string> read = kestrin::GetIniValue(updated, section, key);
   if (!read || *read != value) Fail("the value set is not read back");
-  if (kestrin::SetIniValue(updated, section, key, value) != updated) Fail("setting the same value again changed the text");
+  if (kestrin::SetIniValue(updated, section, key, value) != updated)
+    Fail("setting the same value again changed the text");
   if (kestrin::GetIniValue(text, other, key) != kestrin::GetIniValue(updated, other, key)) {
     Fail("another section's value changed");
   }

@@ -33,13 +33,15 @@ void Fail(const char* why, const std::string& name) {
 Script Machine(uint8_t choice) {
   const int status = (choice & 0x0C) == 0 ? 0x12 : (choice & 0x0C) == 4 ? 0x1A : 0x32;
   switch (choice & 3) {
-    case 1: return Then({velpra::testing::SerialOpens(), velpra::testing::SerialWrites(),
-                         velpra::testing::SerialReads(status)});
-    case 2: return Then({velpra::testing::UsbFinds(), velpra::testing::UsbWrites(),
-                         velpra::testing::UsbReads(status)});
-    case 3: return Then({velpra::testing::NetConnects(), velpra::testing::NetSends(),
-                         velpra::testing::NetReceives(status)});
-    default: return {};
+    case 1:
+      return Then(
+          {velpra::testing::SerialOpens(), velpra::testing::SerialWrites(), velpra::testing::SerialReads(status)});
+    case 2:
+      return Then({velpra::testing::UsbFinds(), velpra::testing::UsbWrites(), velpra::testing::UsbReads(status)});
+    case 3:
+      return Then({velpra::testing::NetConnects(), velpra::testing::NetSends(), velpra::testing::NetReceives(status)});
+    default:
+      return {};
   }
 }
 

@@ -7,10 +7,10 @@
 #include "vprinter_fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string why;
-    if (!vprinter::CheckStream(data, size, &why)) {
-        std::fprintf(stderr, "vprinter fuzz: %s\n", why.c_str());
-        std::abort();
-    }
-    return 0;
+  std::string why;
+  if (!vprinter::CheckStream(data, size, &why)) {
+    std::fprintf(stderr, "vprinter fuzz: %s\n", why.c_str());
+    std::abort();
+  }
+  return 0;
 }

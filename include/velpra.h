@@ -41,8 +41,8 @@ VELPRA_API int VELPRA_CALL Habilita_Log(int mode, const char *folder);
 /* Text and paper */
 VELPRA_API int VELPRA_CALL ImprimeTexto(const char *text);
 VELPRA_API int VELPRA_CALL ImprimeTextoTag(const char *taggedText);
-VELPRA_API int VELPRA_CALL FormataTX(const char *text, int fontB, int noEffect, int underline,
-                                     int doubleWidth, int bold);
+VELPRA_API int VELPRA_CALL FormataTX(const char *text, int fontB, int noEffect, int underline, int doubleWidth,
+                                     int bold);
 VELPRA_API int VELPRA_CALL ComandoTX(const char *bytes, int count);
 VELPRA_API int VELPRA_CALL AcionaGuilhotina(int loggedOnly);
 VELPRA_API int VELPRA_CALL AvancaPapel(int lines);
@@ -56,8 +56,7 @@ VELPRA_API int VELPRA_CALL LeituraStatusEstendido(char *buffer);
 VELPRA_API int VELPRA_CALL VerificaEstadoResumido(const char *text);
 
 /* Bar codes and two-dimensional symbols */
-VELPRA_API int VELPRA_CALL ConfiguraCodigoBarras(int height, int moduleWidth, int hriPosition,
-                                                 int fourth, int fifth);
+VELPRA_API int VELPRA_CALL ConfiguraCodigoBarras(int height, int moduleWidth, int hriPosition, int fourth, int fifth);
 VELPRA_API int VELPRA_CALL ImprimeCodigoBarras(int a, int b, int c, int d, int e, const char *data);
 VELPRA_API int VELPRA_CALL ImprimeCodigoBarrasCODABAR(const char *data);
 VELPRA_API int VELPRA_CALL ImprimeCodigoBarrasCODE128(const char *data);
@@ -71,10 +70,10 @@ VELPRA_API int VELPRA_CALL ImprimeCodigoBarrasMSI(const char *data);
 VELPRA_API int VELPRA_CALL ImprimeCodigoBarrasPLESSEY(const char *data);
 VELPRA_API int VELPRA_CALL ImprimeCodigoBarrasUPCA(const char *data);
 VELPRA_API int VELPRA_CALL ImprimeCodigoBarrasUPCE(const char *data);
-VELPRA_API int VELPRA_CALL ImprimeCodigoBarrasPDF417(int errorLevel, int rowHeight, int moduleWidth,
-                                                     int columns, const char *data);
-VELPRA_API int VELPRA_CALL ImprimeCodigoQRCODE(int errorLevel, int moduleSize, int third, int fourth,
-                                               int fifth, const char *data);
+VELPRA_API int VELPRA_CALL ImprimeCodigoBarrasPDF417(int errorLevel, int rowHeight, int moduleWidth, int columns,
+                                                     const char *data);
+VELPRA_API int VELPRA_CALL ImprimeCodigoQRCODE(int errorLevel, int moduleSize, int third, int fourth, int fifth,
+                                               const char *data);
 
 /* Images */
 VELPRA_API int VELPRA_CALL ImprimeBmpEspecial(const char *bmpPath, int a, int b, int c);

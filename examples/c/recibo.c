@@ -41,17 +41,21 @@ static const char kReceipt[] =
 
 static const char *PaperMeaning(int status) {
   switch (status) {
-    case 24: return "papel e tampa em ordem";
-    case 9:  return "tampa aberta";
-    case 32: return "sem papel";
-    case 5:  return "papel perto do fim";
-    default: return "sem resposta da impressora";
+    case 24:
+      return "papel e tampa em ordem";
+    case 9:
+      return "tampa aberta";
+    case 32:
+      return "sem papel";
+    case 5:
+      return "papel perto do fim";
+    default:
+      return "sem resposta da impressora";
   }
 }
 
 static int IsComPort(const char *port) {
-  return (port[0] == 'C' || port[0] == 'c') && (port[1] == 'O' || port[1] == 'o') &&
-         (port[2] == 'M' || port[2] == 'm');
+  return (port[0] == 'C' || port[0] == 'c') && (port[1] == 'O' || port[1] == 'o') && (port[2] == 'M' || port[2] == 'm');
 }
 
 int main(int argc, char **argv) {

@@ -155,8 +155,10 @@ std::string UsageText() {
          "      o mesmo, com as linhas servidor=ENDERE\xC7O e chave=CHAVE (UTF-8) na entrada padr\xE3o.\r\n"
          "  kestrin.exe /?\r\n"
          "      mostra este texto.\r\n"
-         "Sa\xED" "da: 0 gravado; 1 erro inesperado (relat\xF3rio salvo); 2 uso incorreto;\r\n"
-         "       3 um arquivo n\xE3o p\xF4" "de ser gravado (os tr\xEAs ficam como estavam).\r\n"
+         "Sa\xED"
+         "da: 0 gravado; 1 erro inesperado (relat\xF3rio salvo); 2 uso incorreto;\r\n"
+         "       3 um arquivo n\xE3o p\xF4"
+         "de ser gravado (os tr\xEAs ficam como estavam).\r\n"
          "Valores com caracteres de controle, aspas (\") ou fora do Windows-1252 s\xE3o recusados (2).\r\n"
          "As mensagens v\xE3o para o console e para kestrin.log, ao lado do programa.\r\n";
 }

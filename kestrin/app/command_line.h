@@ -23,19 +23,19 @@ namespace kestrin {
 
 // The exit status of every way Kestrin ends.
 enum ExitStatus : int {
-  kExitWritten = 0,         // the files were written (or the dialog ended normally; /? shown)
-  kExitUnexpectedError = 1, // an error nothing expected: the crash report was saved (and mailed)
-  kExitUsage = 2,           // the command line was not understood; nothing was written
-  kExitNotWritten = 3,      // a file could not be written; none of the three was changed
+  kExitWritten = 0,          // the files were written (or the dialog ended normally; /? shown)
+  kExitUnexpectedError = 1,  // an error nothing expected: the crash report was saved (and mailed)
+  kExitUsage = 2,            // the command line was not understood; nothing was written
+  kExitNotWritten = 3,       // a file could not be written; none of the three was changed
 };
 
 struct Invocation {
   enum class Mode { Dialog, Unattended, Usage, Invalid };
   Mode mode = Mode::Dialog;
   bool valuesFromInput = false;  // Unattended: /entrada; host and key still to be read
-  std::string host;     // Unattended: the server address as given, in Windows-1252
-  std::string key;      // Unattended: the access key as given, in Windows-1252
-  std::string problem;  // Invalid: what was wrong, in the ANSI code page
+  std::string host;              // Unattended: the server address as given, in Windows-1252
+  std::string key;               // Unattended: the access key as given, in Windows-1252
+  std::string problem;           // Invalid: what was wrong, in the ANSI code page
 };
 
 // Reads the arguments after the program's name, in UTF-8.

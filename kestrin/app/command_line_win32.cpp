@@ -137,7 +137,9 @@ int RunFromCommandLine(const Invocation& given) {
     } else {
       invocation = Invocation();
       invocation.mode = Invocation::Mode::Invalid;
-      invocation.problem = "A entrada padr\xE3o n\xE3o p\xF4" "de ser lida (/entrada).";
+      invocation.problem =
+          "A entrada padr\xE3o n\xE3o p\xF4"
+          "de ser lida (/entrada).";
     }
   }
   switch (invocation.mode) {

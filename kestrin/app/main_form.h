@@ -32,9 +32,9 @@ class MainForm {
   bool Owns(HWND window) const;
 
   HWND window_ = nullptr;
-  HWND host_ = nullptr;   // edtHost
-  HWND key_ = nullptr;    // edtChave
-  HWND ok_ = nullptr;     // btnOK
+  HWND host_ = nullptr;  // edtHost
+  HWND key_ = nullptr;   // edtChave
+  HWND ok_ = nullptr;    // btnOK
   HWND focused_ = nullptr;
   HFONT font_ = nullptr;
   bool closed_ = false;

@@ -16,7 +16,7 @@ constexpr char kClassName[] = "TF0Principal";
 constexpr char kCaption[] = "Configurar Conex\xE3o";
 constexpr int kClientWidth = 230;
 constexpr int kClientHeight = 138;
-constexpr int kLabelSpacing = 3;  // between a labeled edit's label and the edit
+constexpr int kLabelSpacing = 3;                                        // between a labeled edit's label and the edit
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // single border, no border icons
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
@@ -97,14 +97,14 @@ HWND MainForm::AddLabeledEdit(const char* label, const wchar_t* cue, int left, i
   SelectObject(dc, previous);
   ReleaseDC(window_, dc);
   const int labelHeight = metrics.tmHeight;
-  const HWND caption = CreateWindowExA(0, WC_STATICA, label, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, left,
-                                       top - labelHeight - kLabelSpacing, text.cx, labelHeight, window_, nullptr,
-                                       nullptr, nullptr);
+  const HWND caption =
+      CreateWindowExA(0, WC_STATICA, label, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, left,
+                      top - labelHeight - kLabelSpacing, text.cx, labelHeight, window_, nullptr, nullptr, nullptr);
   SendMessageA(caption, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
-  const HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, WC_EDITA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-                                    left, top, 206, 21, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                    nullptr, nullptr);
+  const HWND edit =
+      CreateWindowExA(WS_EX_CLIENTEDGE, WC_EDITA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, left, top,
+                      206, 21, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   // The cue text is shown while the edit is empty and has no focus.
   SendMessageW(edit, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(cue));

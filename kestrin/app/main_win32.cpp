@@ -23,7 +23,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   std::string problem;
   if (!form.Create(instance, problem)) {
     // Nothing was shown, so nothing else would tell why the program ended.
-    kestrin::Tell("A janela n\xE3o p\xF4" "de ser criada: " + problem + ".");
+    kestrin::Tell(
+        "A janela n\xE3o p\xF4"
+        "de ser criada: " +
+        problem + ".");
     return kestrin::kExitUnexpectedError;
   }
   form.Show();

@@ -17,8 +17,7 @@ std::string Joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-int RunUnattended(const std::string& programFolder, const std::string& host, const std::string& key,
-                  const Say& say) {
+int RunUnattended(const std::string& programFolder, const std::string& host, const std::string& key, const Say& say) {
   std::vector<std::string> written;
   try {
     SaveSettings(programFolder, host, key, &written);
@@ -30,8 +29,8 @@ int RunUnattended(const std::string& programFolder, const std::string& host, con
                         : "Ficaram com os valores novos: " + Joined(written) + ".");
     return kExitNotWritten;
   }
-  say("Configura\xE7\xE3o gravada em " + programFolder + " (" + Joined(written) + "), servidor " +
-      TrimAddress(host) + ".");
+  say("Configura\xE7\xE3o gravada em " + programFolder + " (" + Joined(written) + "), servidor " + TrimAddress(host) +
+      ".");
   return kExitWritten;
 }
 

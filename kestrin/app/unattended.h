@@ -12,7 +12,6 @@ using Say = std::function<void(const std::string&)>;
 // Writes the files for `host` and `key` into programFolder (which ends with the platform's
 // separator); returns kExitWritten, or kExitNotWritten after saying which file failed (and
 // that the others were left as they were). The key is never said.
-int RunUnattended(const std::string& programFolder, const std::string& host, const std::string& key,
-                  const Say& say);
+int RunUnattended(const std::string& programFolder, const std::string& host, const std::string& key, const Say& say);
 
 }  // namespace kestrin

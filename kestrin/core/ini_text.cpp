@@ -61,9 +61,7 @@ std::optional<std::string> SectionName(const std::string& content) {
 
 // The key name of a line inside a section: the text before the first "=", or the whole
 // line when it has none, as the private-profile functions take it.
-std::string KeyName(const std::string& content) {
-  return Trim(content.substr(0, content.find('=')));
-}
+std::string KeyName(const std::string& content) { return Trim(content.substr(0, content.find('='))); }
 
 // Where a section's lines are: [header, end), end being the next header or the end.
 struct SectionSpan {
@@ -125,8 +123,7 @@ std::string SetIniValue(const std::string& text, const std::string& section, con
   return Join(lines);
 }
 
-std::optional<std::string> GetIniValue(const std::string& text, const std::string& section,
-                                       const std::string& key) {
+std::optional<std::string> GetIniValue(const std::string& text, const std::string& section, const std::string& key) {
   const std::vector<Line> lines = SplitLines(text);
   const auto span = FindSection(lines, section);
   if (!span) return std::nullopt;

@@ -21,7 +21,6 @@ std::string SetIniValue(const std::string& text, const std::string& section, con
 
 // The value of `key` in `section`, blanks at both ends removed, as GetPrivateProfileString
 // reads it; nothing when the section or key is missing.
-std::optional<std::string> GetIniValue(const std::string& text, const std::string& section,
-                                       const std::string& key);
+std::optional<std::string> GetIniValue(const std::string& text, const std::string& section, const std::string& key);
 
 }  // namespace kestrin

@@ -104,8 +104,8 @@ void SaveSettings(const std::string& programFolder, const std::string& host, con
         notRestored += (notRestored.empty() ? "" : ", ") + files[j].path;
       }
       if (notRestored.empty()) throw;
-      throw FileWriteError(std::string(e.what()) + " The files written before it could not be put back: " +
-                           notRestored);
+      throw FileWriteError(std::string(e.what()) +
+                           " The files written before it could not be put back: " + notRestored);
     }
   }
   if (written != nullptr) {

@@ -57,11 +57,11 @@ namespace {
 // Everything the reporter knows, in one place: the report being shown, its mail, and how the
 // program asked to be told. Reports may come from any thread, the mail runs on its own.
 struct Reporter {
-  std::mutex lock;                   // everything below but the files
-  std::mutex fileLock;               // the files, shared by the dialog's thread and the mail thread
-  std::condition_variable mailDone;  // the mail ended, well or not
-  std::atomic<bool> reporting{false};       // a report is being made: an error in it is not reported
-  std::set<std::string> reportedIds;        // errors this run has reported
+  std::mutex lock;                     // everything below but the files
+  std::mutex fileLock;                 // the files, shared by the dialog's thread and the mail thread
+  std::condition_variable mailDone;    // the mail ended, well or not
+  std::atomic<bool> reporting{false};  // a report is being made: an error in it is not reported
+  std::set<std::string> reportedIds;   // errors this run has reported
   ReportFiles files;
   std::string report;      // the current report, mailed alone when it could not be saved
   std::string screenshot;  // of this report, when it could not be kept on disk
@@ -90,14 +90,14 @@ std::string SystemDescription() {
   version.dwOSVersionInfoSize = sizeof version;
   std::string text = "Windows";
   if (GetVersionExA(&version)) {
-    text += " " + std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion) +
-            " build " + std::to_string(version.dwBuildNumber);
+    text += " " + std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion) + " build " +
+            std::to_string(version.dwBuildNumber);
     if (version.szCSDVersion[0] != '\0') text += std::string(" ") + version.szCSDVersion;
   }
   using WineVersion = const char*(__cdecl*)();
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  if (const auto wine = reinterpret_cast<WineVersion>(
-          reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))) {
+  if (const auto wine =
+          reinterpret_cast<WineVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))) {
     text += std::string(" (Wine ") + wine() + ")";
   }
   return text;
@@ -176,8 +176,7 @@ void Restart() {
   PROCESS_INFORMATION process = {};
   std::string path = ProgramPath();
   std::string commandLine = "\"" + path + "\"";
-  if (CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                     &process)) {
+  if (CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
@@ -239,13 +238,20 @@ void Conclude(CrashChoice choice) {
 
 std::string CodeName(DWORD code) {
   switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
-    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
-    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
-    case EXCEPTION_IN_PAGE_ERROR: return "in-page error";
-    default: return "structured exception";
+    case EXCEPTION_ACCESS_VIOLATION:
+      return "access violation";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      return "integer division by zero";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+      return "illegal instruction";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "stack overflow";
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return "privileged instruction";
+    case EXCEPTION_IN_PAGE_ERROR:
+      return "in-page error";
+    default:
+      return "structured exception";
   }
 }
 
@@ -263,8 +269,8 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
                   static_cast<unsigned long long>(where), record->ExceptionInformation[0] == 1 ? "writing" : "reading",
                   static_cast<unsigned long long>(record->ExceptionInformation[1]));
   } else {
-    std::snprintf(text, sizeof text, "Exception %08lX at address %08llX", static_cast<unsigned long>(record->ExceptionCode),
-                  static_cast<unsigned long long>(where));
+    std::snprintf(text, sizeof text, "Exception %08lX at address %08llX",
+                  static_cast<unsigned long>(record->ExceptionCode), static_cast<unsigned long long>(where));
   }
   report.message = text;
   std::uintptr_t frames[48];

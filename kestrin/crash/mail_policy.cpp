@@ -50,8 +50,8 @@ bool AnyLine(const std::string& text, Take take) {
 
 // The commands the mail sends, by the words that name them; anything else the client sends
 // is a line of the sign-in's own dialogue (AUTH LOGIN's user name and password).
-const char* const kCommands[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL FROM", "RCPT TO", "DATA", "RSET",
-                                 "NOOP", "QUIT"};
+const char* const kCommands[] = {"EHLO",    "HELO", "STARTTLS", "AUTH", "MAIL FROM",
+                                 "RCPT TO", "DATA", "RSET",     "NOOP", "QUIT"};
 
 }  // namespace
 
@@ -139,7 +139,8 @@ std::string MessageId(long long unixTime, const std::string& randomBytes, const 
   std::string domain;
   if (at != std::string::npos) {
     for (const char c : sender.substr(at + 1)) {
-      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+      const bool ok =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
       if (ok) domain += c;
     }
   }

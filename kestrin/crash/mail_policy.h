@@ -60,7 +60,7 @@ class SmtpTrace {
   const std::string& LastReply() const { return lastReply_; }
 
  private:
-  std::string command_;  // the verb of the last command sent ("MAIL FROM", "AUTH"), "" none
+  std::string command_;    // the verb of the last command sent ("MAIL FROM", "AUTH"), "" none
   bool answered_ = false;  // a final reply came after that command
   bool greeted_ = false;
   bool inMessage_ = false;

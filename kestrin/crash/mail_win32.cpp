@@ -277,7 +277,8 @@ std::string Describe(const MailSettings& settings, const Outcome& outcome) {
     // A server that offers no sign-in takes mail only from where it trusts; refusing the
     // mail then is most likely that, not a fault of the report.
     return "the SMTP server offers no sign-in (no AUTH after EHLO) and did not take the mail from this "
-           "workstation (" + Where(outcome) + ")";
+           "workstation (" +
+           Where(outcome) + ")";
   }
   return "the SMTP server did not take the mail (" + Where(outcome) + ")";
 }
@@ -299,7 +300,8 @@ std::string SendWithPolicy(const Mail& mail) {
 
 }  // namespace
 
-std::string SendCrashMail(const MailSettings& settings, const std::string& reportFile, const std::string& screenshotPng) {
+std::string SendCrashMail(const MailSettings& settings, const std::string& reportFile,
+                          const std::string& screenshotPng) {
   auto password = UnprotectSecret(settings.protectedPassword);
   if (!password) return "the mail password could not be unprotected for this Windows account";
   // Once per process: the reporter mails at most once at a time, and the global state is

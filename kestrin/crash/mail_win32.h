@@ -12,6 +12,7 @@ inline constexpr long kMailSessionSeconds = 120;
 
 // Sends the report file and the screenshot (left out when empty) to the recipient of the
 // settings. Returns "" on success, else what failed; the password appears nowhere.
-std::string SendCrashMail(const MailSettings& settings, const std::string& reportFile, const std::string& screenshotPng);
+std::string SendCrashMail(const MailSettings& settings, const std::string& reportFile,
+                          const std::string& screenshotPng);
 
 }  // namespace kestrin::crash

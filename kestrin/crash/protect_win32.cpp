@@ -19,8 +19,7 @@ std::string TakeBlob(DATA_BLOB& blob) {
 }  // namespace
 
 std::optional<std::string> ProtectSecret(const std::string& secret, bool machineScope) {
-  DATA_BLOB in = {static_cast<DWORD>(secret.size()),
-                  reinterpret_cast<BYTE*>(const_cast<char*>(secret.data()))};
+  DATA_BLOB in = {static_cast<DWORD>(secret.size()), reinterpret_cast<BYTE*>(const_cast<char*>(secret.data()))};
   DATA_BLOB out = {};
   const DWORD flags = CRYPTPROTECT_UI_FORBIDDEN | (machineScope ? CRYPTPROTECT_LOCAL_MACHINE : 0);
   if (!CryptProtectData(&in, kDescription, nullptr, nullptr, nullptr, flags, &out)) return std::nullopt;

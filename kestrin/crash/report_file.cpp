@@ -62,9 +62,7 @@ std::string ErrorId(const CrashReport& report) {
 
 std::string FormatReport(const CrashReport& report, const std::string& errorId) {
   std::string text = kBegin + "\r\n";
-  auto field = [&text](const std::string& label, const std::string& value) {
-    text += label + OneLine(value) + "\r\n";
-  };
+  auto field = [&text](const std::string& label, const std::string& value) { text += label + OneLine(value) + "\r\n"; };
   field("date/time         : ", report.time);
   field(kIdLabel, errorId);
   field("program           : ", report.program);

@@ -40,8 +40,7 @@ std::string FormatReport(const CrashReport& report, const std::string& errorId);
 
 // The report file after appending a report: whole earlier reports are dropped, oldest
 // first, until the file is below `limit`; a report too large on its own is cut.
-std::string AppendReport(const std::string& saved, const std::string& report,
-                         std::size_t limit = kReportFileLimit);
+std::string AppendReport(const std::string& saved, const std::string& report, std::size_t limit = kReportFileLimit);
 
 // True when the saved reports hold one with this error id.
 bool HoldsErrorId(const std::string& saved, const std::string& errorId);

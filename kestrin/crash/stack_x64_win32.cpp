@@ -27,8 +27,8 @@ std::size_t Unwind(CONTEXT& context, std::uintptr_t* frames, std::size_t limit, 
     if (function != nullptr) {
       void* handlerData = nullptr;
       DWORD64 establisherFrame = 0;
-      RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, context.Rip, function, &context, &handlerData,
-                       &establisherFrame, nullptr);
+      RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, context.Rip, function, &context, &handlerData, &establisherFrame,
+                       nullptr);
     } else {
       // A leaf function has no unwind entry and leaves the stack as the call left it: the
       // return address on top.

@@ -26,8 +26,8 @@ namespace {
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
   return bytes;
@@ -149,7 +149,10 @@ std::string WhyNotWritable(const std::wstring& folder) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-      return std::string(name) + " n\xE3o pode ser substitu\xED" "do (erro " + std::to_string(GetLastError()) + ")";
+      return std::string(name) +
+             " n\xE3o pode ser substitu\xED"
+             "do (erro " +
+             std::to_string(GetLastError()) + ")";
     }
     CloseHandle(file);
   }
@@ -210,7 +213,8 @@ extern "C" __declspec(dllexport) UINT __stdcall ConfigureKestrin(MSIHANDLE insta
   const std::wstring program = Wide(folder, CP_UTF8) + L"kestrin.exe";
   const long status = RunWithInput(install, program, input);
   if (status == 0) return ERROR_SUCCESS;
-  Log(install, status < 0 ? "O Kestrin n\xE3o p\xF4" "de ser iniciado."
+  Log(install, status < 0 ? "O Kestrin n\xE3o p\xF4"
+                            "de ser iniciado."
                           : "O Kestrin terminou com " + std::to_string(status) + "; a instala\xE7\xE3o \xE9 desfeita.");
   return ERROR_INSTALL_FAILURE;
 }

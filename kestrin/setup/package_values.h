@@ -17,8 +17,7 @@ struct PackageValues {
 // value from a missing one, hence CHAVEVAZIA=1 for an empty key). SERVIDOR with CHAVE or
 // with CHAVEVAZIA=1 configures; none of the three configures nothing; anything else, and a
 // value Kestrin would refuse, is refused with a message that never shows CHAVE.
-PackageValues DecidePackageValues(const std::string& servidor, const std::string& chave,
-                                  const std::string& chaveVazia);
+PackageValues DecidePackageValues(const std::string& servidor, const std::string& chave, const std::string& chaveVazia);
 
 // The deferred action's data: Kestrin's folder, a LF, then Kestrin's standard input (a
 // folder name holds no control character, so the first LF ends it).

@@ -85,13 +85,20 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
-    if (option == "--recipient") recipient = value;
-    else if (option == "--server") server = value;
-    else if (option == "--account") account = value;
-    else if (option == "--sender") sender = value;
-    else if (option == "--port") port = value, portGiven = true;
-    else if (option == "--file") file = value;
-    else return Usage();
+    if (option == "--recipient")
+      recipient = value;
+    else if (option == "--server")
+      server = value;
+    else if (option == "--account")
+      account = value;
+    else if (option == "--sender")
+      sender = value;
+    else if (option == "--port")
+      port = value, portGiven = true;
+    else if (option == "--file")
+      file = value;
+    else
+      return Usage();
   }
   if (recipient.empty() || server.empty() || account.empty()) return Usage();
   if (implicitTls && !portGiven) port = std::to_string(kestrin::crash::kSmtpsPort);
@@ -109,8 +116,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool written = Write(file, "Recipient", recipient) && Write(file, "Server", server) &&
-                       Write(file, "Port", port) && Write(file, "Account", account) &&
-                       Write(file, "Sender", sender) &&
+                       Write(file, "Port", port) && Write(file, "Account", account) && Write(file, "Sender", sender) &&
                        Write(file, "Password", kestrin::crash::kProtectedPrefix + kestrin::crash::HexEncode(*blob)) &&
                        (allowPlainAuth ? Write(file, "AllowPlainAuth", "1") : Remove(file, "AllowPlainAuth")) &&
                        (implicitTls ? Write(file, "ImplicitTls", "1") : Remove(file, "ImplicitTls"));

@@ -43,8 +43,8 @@ TEST_F(FrameTest, HabilitaLogWithANullFolderLogsIntoTheCurrentFolder) {
   EXPECT_EQ(Habilita_Log(1, nullptr), 1);
   AcionaGaveta();
   std::filesystem::current_path(previous);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"LIB VERSION: 01 01 00", "HLO {\"1\"}", "HLI AcionaGaveta",
-                                               "HLO {\"1\"}"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"LIB VERSION: 01 01 00", "HLO {\"1\"}", "HLI AcionaGaveta", "HLO {\"1\"}"}));
 }
 
 TEST_F(FrameTest, ALongArgumentLineIsCutToTheFormatBuffer) {

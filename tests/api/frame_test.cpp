@@ -31,33 +31,41 @@ TEST_F(FrameTest, EachFunctionWritesItsLinesInItsOwnFormat) {
       {[] { return DefineDLBitmap("b.bmp"); }, 1, {"HLI DefineDLBitmap", "HLI {\"b.bmp\"}", "HLO {\"1\"}"}},
       {[] { return DefineNVBitmap(5, 9); }, 1, {"HLI DefineNVBitmap", "HLI {\"5\"}", "HLO {\"1\"}"}},
       {[] { return ImprimeBitmap("c.bmp", 2); }, 1, {"HLI ImprimeBitmap", "HLI {\"c.bmp\", \"2\"}", "HLO {\"1\"}"}},
-      {[] { return ImprimeCodigoBarras(1, 2, 3, 4, 5, "x"); }, 1,
+      {[] { return ImprimeCodigoBarras(1, 2, 3, 4, 5, "x"); },
+       1,
        {"HLI ImprimeCodigoBarras", "HLI {\"1\", \"2\", \"3\", \"4\", \"5\", \"x\"}", "HLO {\"1\"}"}},
-      {[] { return ImprimeCodigoBarrasISBN("978"); }, -1,
+      {[] { return ImprimeCodigoBarrasISBN("978"); },
+       -1,
        {"HLI ImprimeCodigoBarrasISBN", "HLI {\"978\"}", "HLO {\"-1\"}"}},
       {[] { return ImprimeCodigoBarrasMSI("12"); }, -1, {"HLI ImprimeCodigoBarrasMSI", "HLI {\"12\"}", "HLO {\"-1\"}"}},
-      {[] { return ImprimeCodigoBarrasPLESSEY("34"); }, -1,
+      {[] { return ImprimeCodigoBarrasPLESSEY("34"); },
+       -1,
        {"HLI ImprimeCodigoBarrasPLESSEY", "HLI {\"34\"}", "HLO {\"-1\"}"}},
       {[] { return ImprimeLogo(7, 8); }, 1, {"HLI ImprimeLogo", "HLI {\"7\", \"8\"}", "HLO {\"1\"}"}},
       {[] { return PrintDLBitmap(4); }, 1, {"HLI PrintDLBitmap", "HLI {\"4\"}", "HLO {\"1\"}"}},
       {[] { return PrintNVBitmap(1, 0); }, 1, {"HLI PrintNVBitmap", "HLI {\"1\", \"0\"}", "HLO {\"1\"}"}},
       {[] { return SelectDithering(6); }, 1, {"HLI SelectDithering", "HLI {\"6\"}", "HLO {\"1\"}"}},
       {[] { return VerificaEstadoResumido("s"); }, 1, {"HLI VerificaEstadoResumido", "HLI {\"s\"}", "HLO {\"1\"}"}},
-      {[] { return ConfiguraCodigoBarras(50, 1, 2, 0, 0); }, 1,
+      {[] { return ConfiguraCodigoBarras(50, 1, 2, 0, 0); },
+       1,
        {"HLI ConfiguraCodigoBarras", "HLI {\"50\",\"1\",\"2\",\"0\",\"0\"}", "HLO {\"1\"}"}},
-      {[] { return ConfiguraCodigoBarras(0, 0, 0, 0, 0); }, -2,
+      {[] { return ConfiguraCodigoBarras(0, 0, 0, 0, 0); },
+       -2,
        {"HLI ConfiguraCodigoBarras", "HLI {\"0\",\"0\",\"0\",\"0\",\"0\"}", "HLO {\"-2\"}"}},
-      {[] { return ImprimeCodigoBarrasPDF417(1, 2, 3, 4, "pdf"); }, 0,
+      {[] { return ImprimeCodigoBarrasPDF417(1, 2, 3, 4, "pdf"); },
+       0,
        {"HLI ImprimeCodigoBarrasPDF417", "HLI {\"1\",\"2\",\"3\",\"4\",\"pdf\"}", "HLO {\"0\"}"}},
-      {[] { return ImprimeCodigoQRCODE(1, 2, 3, 4, 5, "qr"); }, -2,
+      {[] { return ImprimeCodigoQRCODE(1, 2, 3, 4, 5, "qr"); },
+       -2,
        {"HLI ImprimeCodigoQRCODE", "HLI {\"1\", \"2\", \"3\", \"4\", \"5\", \"qr\"}", "HLO {\"-2\"}"}},
-      {[] { return FormataTX("t", 1, 0, 1, 0, 1); }, 0,
+      {[] { return FormataTX("t", 1, 0, 1, 0, 1); },
+       0,
        {"HLI FormataTX", "HLI {\"t\",\"1\",\"0\",\"1\",\"0\",\"1\"}", "HLO {\"0\"}"}},
       {[] { return ImprimeTexto("abc"); }, 0, {"HLI ImprimeTexto", "HLI {\"abc\"}", "HLO {\"0\"}"}},
-      {[] { return ImprimeTextoTag("<b>x</b>"); }, 0,
-       {"HLI ImprimeTextoTag", "HLI {\"<b>x</b>\"}", "HLO {\"0\"}"}},
+      {[] { return ImprimeTextoTag("<b>x</b>"); }, 0, {"HLI ImprimeTextoTag", "HLI {\"<b>x</b>\"}", "HLO {\"0\"}"}},
       {[] { return AcionaGuilhotina(9); }, 0, {"HLI AcionaGuilhotina", "HLI {\"9\"}", "HLO {\"0\"}"}},
-      {[] { return ImprimeBmpEspecial("d.bmp", 1, 2, 3); }, 0,
+      {[] { return ImprimeBmpEspecial("d.bmp", 1, 2, 3); },
+       0,
        {"HLI ImprimeBmpEspecial", "HLI {\"d.bmp\", \"1\", \"2\", \"3\"}", "HLO {\"0\"}"}},
       {[] { return IniciaPorta("LPT1"); }, 0, {"HLI IniciaPorta", "HLI {\"LPT1\"}", "HLO {\"0\"}"}},
       {[] { return FechaPorta(); }, 0, {"HLI FechaPorta", "HLO {\"0\"}"}},
@@ -83,9 +91,8 @@ TEST_F(FrameTest, ConfiguraTaxaSerialStoresTheTextAndWritesNoResultLine) {
   EXPECT_EQ(ConfiguraTaxaSerial(-2147483647 - 1), 11);
   EXPECT_STREQ(gDevice.baudText, "-2147483648");
   EXPECT_EQ(NewLines(), (Lines_{"HLI ConfiguraTaxaSerial", "HLI {\"9600\"}", "HLI ConfiguraTaxaSerial",
-                                "HLI {\"115200\"}", "HLI ConfiguraTaxaSerial", "HLI {\"0\"}",
-                                "HLI ConfiguraTaxaSerial", "HLI {\"-1\"}", "HLI ConfiguraTaxaSerial",
-                                "HLI {\"-2147483648\"}"}));
+                                "HLI {\"115200\"}", "HLI ConfiguraTaxaSerial", "HLI {\"0\"}", "HLI ConfiguraTaxaSerial",
+                                "HLI {\"-1\"}", "HLI ConfiguraTaxaSerial", "HLI {\"-2147483648\"}"}));
 }
 
 TEST_F(FrameTest, FramelessFunctionsWriteNothing) {
@@ -102,8 +109,8 @@ TEST_F(FrameTest, HabilitaLogWritesOnlyTheLinesOfTheModeInForce) {
   EXPECT_EQ(Lines(), (Lines_{"LIB VERSION: 01 01 00", "HLO {\"1\"}"}));
   // Off from on: only the two lines before the switch.
   Habilita_Log(0, dir.path().c_str());
-  EXPECT_EQ(Lines(), (Lines_{"LIB VERSION: 01 01 00", "HLO {\"1\"}", "HLI Log",
-                             "HLI {\"0\", \"" + dir.path() + "\"}"}));
+  EXPECT_EQ(Lines(),
+            (Lines_{"LIB VERSION: 01 01 00", "HLO {\"1\"}", "HLI Log", "HLI {\"0\", \"" + dir.path() + "\"}"}));
   AcionaGaveta();
   EXPECT_EQ(Lines().size(), 4u) << "logging is off";
 }

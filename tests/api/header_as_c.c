@@ -7,7 +7,7 @@ typedef void (*VelpraAnyFunction)(void);
 /* Not static, so that the optimiser keeps every reference: the 32-bit build's file checks
    read the decorated names the header gives from this object. */
 const VelpraAnyFunction velpra_c_every_export[] = {
-#define VELPRA_EXPORT(name, argumentBytes) (VelpraAnyFunction)name,
+#define VELPRA_EXPORT(name, argumentBytes) (VelpraAnyFunction) name,
 #include "velpra/api/export_list.h"
 #undef VELPRA_EXPORT
 };
@@ -16,6 +16,6 @@ int velpra_c_export_count(void) { return (int)(sizeof velpra_c_every_export / si
 
 /* A C client calling through the import library: fixed results that need no printer. */
 int velpra_c_client_calls(void) {
-  int (VELPRA_CALL *msi)(const char *) = ImprimeCodigoBarrasMSI;
+  int(VELPRA_CALL * msi)(const char *) = ImprimeCodigoBarrasMSI;
   return AcionaGaveta() == 1 && IoControl(7) == 1 && msi("123") == -1 && ConfiguraTaxaSerial(9600) == 4;
 }

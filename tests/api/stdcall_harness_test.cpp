@@ -94,11 +94,11 @@ TEST(StdcallHarness, EveryExportRemovesExactlyItsDeclaredArguments) {
   SharedLibrary library{BuiltLibraryPath()};
   ASSERT_TRUE(library.loaded());
   std::memset(gScratch, 0, sizeof gScratch);
-#define VELPRA_EXPORT(name, argumentBytes)                                                   \
-  for (const std::string exported : {std::string(#name), "_" + std::string(#name)}) {        \
-    void* address = library.find(exported.c_str());                                        \
+#define VELPRA_EXPORT(name, argumentBytes)                                                  \
+  for (const std::string exported : {std::string(#name), "_" + std::string(#name)}) {       \
+    void* address = library.find(exported.c_str());                                         \
     ASSERT_NE(address, nullptr) << exported;                                                \
-    const Measured m = CallThroughDeclaredSignature<decltype(name)>(address);             \
+    const Measured m = CallThroughDeclaredSignature<decltype(name)>(address);               \
     EXPECT_EQ(m.delta, 0) << exported << " with " << m.words << " argument words";          \
     EXPECT_EQ(m.words * 4, argumentBytes) << exported << ": header and export list differ"; \
   }

@@ -12,8 +12,10 @@ namespace {
 TEST(BmpFromConvertTest, PrintsWhatWasDrawn) {
   TempFolder folder;
   const std::string path = folder.file("drawn.bmp");
-  const NativeRun run = RunNativeScript("convert -size 21x7 xc:white -fill black -draw 'rectangle 3,1 10,4' "
-                                        "-draw 'point 20,6' -monochrome " + ShellQuote(NativePath(path)));
+  const NativeRun run = RunNativeScript(
+      "convert -size 21x7 xc:white -fill black -draw 'rectangle 3,1 10,4' "
+      "-draw 'point 20,6' -monochrome " +
+      ShellQuote(NativePath(path)));
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string file = ReadFile(path);
   ASSERT_GT(file.size(), 54u);
@@ -22,9 +24,9 @@ TEST(BmpFromConvertTest, PrintsWhatWasDrawn) {
   EXPECT_GT(static_cast<unsigned char>(file[14]), 40);
   EXPECT_EQ(file[28], 1) << "one bit per pixel";
 
-  const std::vector<std::string> drawn = {
-      ".....................", "...########..........", "...########..........", "...########..........",
-      "...########..........", ".....................", "....................#"};
+  const std::vector<std::string> drawn = {".....................", "...########..........", "...########..........",
+                                          "...########..........", "...########..........", ".....................",
+                                          "....................#"};
   const Bytes raster = PackedRows(drawn);
   Bytes out;
   ASSERT_TRUE(AppendBmpFileCommands(path.c_str(), out));

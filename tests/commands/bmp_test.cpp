@@ -19,8 +19,8 @@ const Bytes kPrintCommand = B({0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32});
 Bytes StoreCommand(uint32_t width, uint32_t height, uint32_t k) {
   const uint32_t count = k + 10;
   return B({0x1D, 0x38, 0x4C, static_cast<int>(count & 0xFF), static_cast<int>((count >> 8) & 0xFF),
-            static_cast<int>((count >> 16) & 0xFF), static_cast<int>(count >> 24), 0x30, 0x70, 0x30, 0x01, 0x01,
-            0x31, static_cast<int>(width & 0xFF), static_cast<int>(width >> 8), static_cast<int>(height & 0xFF),
+            static_cast<int>((count >> 16) & 0xFF), static_cast<int>(count >> 24), 0x30, 0x70, 0x30, 0x01, 0x01, 0x31,
+            static_cast<int>(width & 0xFF), static_cast<int>(width >> 8), static_cast<int>(height & 0xFF),
             static_cast<int>(height >> 8)});
 }
 
@@ -126,8 +126,7 @@ TEST_F(BmpTest, FilesThatAreNotOneBitPicturesAreRefusedAndNothingIsSentOrAppende
       {"compressed", MakeBmp({small, {kWhite, kBlack}, 2, 40, 1, 1}), BmpVerdict::Compressed},
       {"colour count 3", MakeBmp({small, {kWhite, kBlack}, 3}), BmpVerdict::TooManyColours},
       {"colour count 256", MakeBmp({small, {kWhite, kBlack}, 256}), BmpVerdict::TooManyColours},
-      {"colour count with the top bit set", MakeBmp({small, {kWhite, kBlack}, 0xFFFFFFFF}),
-       BmpVerdict::TooManyColours},
+      {"colour count with the top bit set", MakeBmp({small, {kWhite, kBlack}, 0xFFFFFFFF}), BmpVerdict::TooManyColours},
       {"width 0", with({small}, 18, 0), BmpVerdict::BadSize},
       {"negative width", with({small}, 18, static_cast<uint32_t>(-16)), BmpVerdict::BadSize},
       {"height 0", with({small}, 22, 0), BmpVerdict::BadSize},
@@ -177,8 +176,8 @@ TEST_F(BmpTest, A576By100ImageGoesOutAsStoreRasterAndPrint) {
   EXPECT_EQ(ImprimeBmpEspecial(Write(MakeBmp({rows})).c_str(), 7, 8, 9), 1);
   const auto runs = Runs();
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[0], B({0x1D, 0x38, 0x4C, 0x2A, 0x1C, 0x00, 0x00, 0x30, 0x70, 0x30, 0x01, 0x01, 0x31, 0x40, 0x02,
-                        0x64, 0x00}));
+  EXPECT_EQ(runs[0],
+            B({0x1D, 0x38, 0x4C, 0x2A, 0x1C, 0x00, 0x00, 0x30, 0x70, 0x30, 0x01, 0x01, 0x31, 0x40, 0x02, 0x64, 0x00}));
   EXPECT_EQ(runs[1], PackedRows(rows));
   EXPECT_EQ(runs[2], kPrintCommand);
 }

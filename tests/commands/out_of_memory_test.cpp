@@ -62,12 +62,16 @@ TEST_F(OutOfMemoryTest, ACallWhoseAreaCannotBeHadReturnsItsFailureAndSendsNothin
   };
   const std::vector<Case> cases = {
       {"ImprimeTexto: the converted text (not even the ready check goes out)",
-       [&] { return ImprimeTexto(longText.c_str()); }, {}, {}},
+       [&] { return ImprimeTexto(longText.c_str()); },
+       {},
+       {}},
       {"ImprimeTextoTag: the interpreted receipt, after the check and the resets",
        [&] { return ImprimeTextoTag(longText.c_str()); }, Then({Ready(), Takes(2)}),
        Join({kStatusRequest, B({0x1B, 0x40, 0x1B, 0x74, 0x10})})},
       {"ImprimeCodigoBarrasPDF417: the symbol's writes",
-       [&] { return ImprimeCodigoBarrasPDF417(2, 3, 3, 0, longData.c_str()); }, {}, {}},
+       [&] { return ImprimeCodigoBarrasPDF417(2, 3, 3, 0, longData.c_str()); },
+       {},
+       {}},
       {"ImprimeBmpEspecial: the image's rows", [&] { return ImprimeBmpEspecial(bmpPath.c_str(), 0, 0, 0); }, {}, {}},
   };
   for (const Case& c : cases) {

@@ -8,7 +8,9 @@ namespace velpra::testing {
 namespace {
 
 // A request taken and answered; silent when the reply is absent.
-Script Ask(int reply) { return reply < 0 ? Then({Takes(), Silent()}) : Then({Takes(), Replies(static_cast<uint8_t>(reply))}); }
+Script Ask(int reply) {
+  return reply < 0 ? Then({Takes(), Silent()}) : Then({Takes(), Replies(static_cast<uint8_t>(reply))});
+}
 constexpr int kSilent = -1;
 
 class StatusTest : public ScriptedCommandsTest {
@@ -109,9 +111,16 @@ TEST_F(StatusTest, TheNextReadyCheckAsksDleEot2Again) {
 
 TEST_F(StatusTest, QueryStatusGivesTheReplyByteOr0) {
   const std::vector<std::pair<Script, int>> cases = {
-      {Ask(0x12), 0x12}, {Ask(0x7E), 0x7E}, {Ask(0x00), 0}, {Ask(kSilent), 0}, {Refuses(), 0},
+      {Ask(0x12), 0x12},
+      {Ask(0x7E), 0x7E},
+      {Ask(0x00), 0},
+      {Ask(kSilent), 0},
+      {Refuses(), 0},
       // Bytes without the fixed bits of a status reply are noise, not a status.
-      {Ask(0xFF), 0}, {Ask(0x13), 0}, {Ask(0x92), 0}, {Ask(0x02), 0}};
+      {Ask(0xFF), 0},
+      {Ask(0x13), 0},
+      {Ask(0x92), 0},
+      {Ask(0x02), 0}};
   for (const auto& [printer, result] : cases) {
     SCOPED_TRACE(result);
     gDevice.statusByte[0] = 0x55;

@@ -82,8 +82,8 @@ std::string Hex(const Bytes& bytes) {
                      b.begin() + static_cast<long>(std::min(at + 16, b.size()))));
   };
   return ::testing::AssertionFailure() << "got " << got.size() << " bytes, want " << want.size()
-                                       << "; first difference at byte " << at << ": got [" << from(got)
-                                       << "] want [" << from(want) << "]";
+                                       << "; first difference at byte " << at << ": got [" << from(got) << "] want ["
+                                       << from(want) << "]";
 }
 
 }  // namespace velpra::testing

@@ -31,7 +31,8 @@ std::string Pattern(size_t count) {
 std::vector<Bytes> Chunks(const Bytes& run) {
   std::vector<Bytes> writes;
   for (size_t at = 0; at < run.size(); at += 8192)
-    writes.emplace_back(run.begin() + static_cast<long>(at), run.begin() + static_cast<long>(std::min(run.size(), at + 8192)));
+    writes.emplace_back(run.begin() + static_cast<long>(at),
+                        run.begin() + static_cast<long>(std::min(run.size(), at + 8192)));
   return writes;
 }
 
@@ -51,17 +52,27 @@ TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoM
   Bytes imageHeader{0x1D, 0x38, 0x4C};
   const uint32_t count = 72u * imageHeight + 10;
   for (int i = 0; i < 4; ++i) imageHeader.push_back(static_cast<uint8_t>((count >> (8 * i)) & 0xFF));
-  imageHeader.insert(imageHeader.end(), {0x30, 0x70, 0x30, 0x01, 0x01, 0x31, 0x40, 0x02,
-                                         static_cast<uint8_t>(imageHeight & 0xFF), static_cast<uint8_t>(imageHeight >> 8)});
+  imageHeader.insert(imageHeader.end(),
+                     {0x30, 0x70, 0x30, 0x01, 0x01, 0x31, 0x40, 0x02, static_cast<uint8_t>(imageHeight & 0xFF),
+                      static_cast<uint8_t>(imageHeight >> 8)});
   std::vector<Bytes> imageWrites{imageHeader};
   for (const Bytes& chunk : Chunks(Bytes(72u * imageHeight, 0xFF))) imageWrites.push_back(chunk);
   imageWrites.push_back({0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32});
 
   const std::vector<DropCase> cases = {
       // The printer answers the ready check and goes: the bar code's writes find it gone.
-      {"bar code", 50, 6, [] { return ImprimeCodigoBarrasCODE128("Guia-2026/000123"); },
-       {{0x10, 0x04, 0x02}, {0x1D, 0x68, 80}, {0x1D, 0x77, 3}, {0x1D, 0x48, 2}, {0x1D, 0x6B, 73}, {18, 0x7B, 0x42},
-        ToBytes("Guia-2026/000123"), {0x0A}}},
+      {"bar code",
+       50,
+       6,
+       [] { return ImprimeCodigoBarrasCODE128("Guia-2026/000123"); },
+       {{0x10, 0x04, 0x02},
+        {0x1D, 0x68, 80},
+        {0x1D, 0x77, 3},
+        {0x1D, 0x48, 2},
+        {0x1D, 0x6B, 73},
+        {18, 0x7B, 0x42},
+        ToBytes("Guia-2026/000123"),
+        {0x0A}}},
       // The probe, the image header and the first rows of the raster data.
       {"image", 51, 3 + 17 + 720, [&] { return ImprimeBmpEspecial(tall.c_str(), 0, 0, 0); }, imageWrites},
       // The probe and a write and a half of the command.
@@ -94,7 +105,8 @@ TEST_F(DroppedConnectionTest, ACallThatLosesThePrinterMidwayReturns0AndWritesNoM
       const size_t from = static_cast<size_t>(c.closeAfter) * static_cast<size_t>(connection - 1);
       ASSERT_EQ(received.size(), from + static_cast<size_t>(c.closeAfter));
       const Bytes taken(received.begin() + static_cast<long>(from) + 3, received.end());
-      EXPECT_TRUE(SameBytes(taken, Bytes(all.begin(), all.begin() + static_cast<long>(std::min(all.size(), taken.size())))));
+      EXPECT_TRUE(
+          SameBytes(taken, Bytes(all.begin(), all.begin() + static_cast<long>(std::min(all.size(), taken.size())))));
       // The writes the call attempted (each is dumped to the day file before it goes out)
       // are its first writes; after a failed one it attempts no more.
       const std::vector<Bytes> runs = SentRuns();

@@ -58,7 +58,8 @@ TEST_F(ImageTest, A576By100ImageIsDrawnDotForDotFromBothHeaderSizes) {
   ASSERT_EQ(converted.status, 0) << converted.output;
   const std::string magick = ReadFile(files.file("magick.bmp"));
   ASSERT_GT(magick.size(), 54u);
-  ASSERT_NE(static_cast<uint8_t>(magick[14]), 40) << "ImageMagick wrote the classic header; this case needs the larger one";
+  ASSERT_NE(static_cast<uint8_t>(magick[14]), 40)
+      << "ImageMagick wrote the classic header; this case needs the larger one";
 
   VprinterPeer printer(TestAddress(40));
   ASSERT_TRUE(printer.listening()) << printer.error();

@@ -9,10 +9,10 @@ namespace {
 struct StatusCase {
   const char* name;
   PeerSettings settings;
-  int opened;      // IniciaPorta: 1 for any reply
-  int status;      // Le_Status
-  int drawer;      // Le_Status_Gaveta
-  Bytes block;     // LeituraStatusEstendido
+  int opened;   // IniciaPorta: 1 for any reply
+  int status;   // Le_Status
+  int drawer;   // Le_Status_Gaveta
+  Bytes block;  // LeituraStatusEstendido
   std::vector<int> leStatusRequests;
 };
 
@@ -29,20 +29,50 @@ class StatusTest : public VirtualPrinterCommandsTest {};
 TEST_F(StatusTest, EachPrinterStateGivesItsResultsAndItsRequests) {
   const std::vector<StatusCase> cases = {
       {"ready", {}, 1, 24, 1, {0x88, 0x95, 0x90, 0x91, 0x40}, {2, 4}},
-      {"cover open", With([](PeerSettings& s) { s.coverOpen = true; }), 1, 9, 1, {0x88, 0x95, 0x90, 0x91, 0x40},
+      {"cover open",
+       With([](PeerSettings& s) { s.coverOpen = true; }),
+       1,
+       9,
+       1,
+       {0x88, 0x95, 0x90, 0x91, 0x40},
        {2, 4, 2, 4}},
-      {"paper near end", With([](PeerSettings& s) { s.paperNearEnd = true; }), 1, 5, 1,
-       {0x88, 0xD5, 0x90, 0x91, 0x40}, {2, 4, 2, 4}},
-      {"paper end", With([](PeerSettings& s) { s.paperEnd = true; }), 1, 32, 1, {0x88, 0x9D, 0x90, 0x91, 0x40},
+      {"paper near end",
+       With([](PeerSettings& s) { s.paperNearEnd = true; }),
+       1,
+       5,
+       1,
+       {0x88, 0xD5, 0x90, 0x91, 0x40},
        {2, 4, 2, 4}},
-      {"near end and paper end", With([](PeerSettings& s) { s.paperNearEnd = s.paperEnd = true; }), 1, 32, 1,
-       {0x88, 0xDD, 0x90, 0x91, 0x40}, {2, 4, 2, 4}},
-      {"drawer sensor high", With([](PeerSettings& s) { s.drawerHigh = true; }), 1, 24, 2,
-       {0x88, 0x95, 0x90, 0x91, 0x40}, {2, 4}},
+      {"paper end",
+       With([](PeerSettings& s) { s.paperEnd = true; }),
+       1,
+       32,
+       1,
+       {0x88, 0x9D, 0x90, 0x91, 0x40},
+       {2, 4, 2, 4}},
+      {"near end and paper end",
+       With([](PeerSettings& s) { s.paperNearEnd = s.paperEnd = true; }),
+       1,
+       32,
+       1,
+       {0x88, 0xDD, 0x90, 0x91, 0x40},
+       {2, 4, 2, 4}},
+      {"drawer sensor high",
+       With([](PeerSettings& s) { s.drawerHigh = true; }),
+       1,
+       24,
+       2,
+       {0x88, 0x95, 0x90, 0x91, 0x40},
+       {2, 4}},
       // A request without a reply is no reply: not an open cover, not a drawer, not a block.
       {"silent", With([](PeerSettings& s) { s.silent = true; }), 0, 0, 1, kNoReply, {2, 4}},
-      {"answering late", With([](PeerSettings& s) { s.answerDelayMs = 400; }), 1, 24, 1,
-       {0x88, 0x95, 0x90, 0x91, 0x40}, {2, 4}},
+      {"answering late",
+       With([](PeerSettings& s) { s.answerDelayMs = 400; }),
+       1,
+       24,
+       1,
+       {0x88, 0x95, 0x90, 0x91, 0x40},
+       {2, 4}},
   };
 
   VprinterPeer printer(TestAddress(20));

@@ -38,8 +38,11 @@ TEST_F(SymbolsTest, EveryOneDimensionalSymbologyIsDrawnAndDecodesToItsData) {
       {"ITF", ImprimeCodigoBarrasITF, "00123456", {0x1D, 0x6B, 70, 8}, "00123456"},
       {"CODABAR", ImprimeCodigoBarrasCODABAR, "A40156B", {0x1D, 0x6B, 71, 7}, "A40156B"},
       {"CODE93", ImprimeCodigoBarrasCODE93, "TAXA93", {0x1D, 0x6B, 72, 6}, "TAXA93"},
-      {"CODE128 (set B chosen by the library)", ImprimeCodigoBarrasCODE128, "Guia-2026/123",
-       {0x1D, 0x6B, 73, 15, 0x7B, 0x42}, "Guia-2026/123"},
+      {"CODE128 (set B chosen by the library)",
+       ImprimeCodigoBarrasCODE128,
+       "Guia-2026/123",
+       {0x1D, 0x6B, 73, 15, 0x7B, 0x42},
+       "Guia-2026/123"},
   };
   VprinterPeer printer(TestAddress(30));
   ASSERT_TRUE(printer.listening()) << printer.error();
@@ -51,8 +54,15 @@ TEST_F(SymbolsTest, EveryOneDimensionalSymbologyIsDrawnAndDecodesToItsData) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.print(c.data), 1);
     EXPECT_EQ(AcionaGuilhotina(0), 1);  // one symbol a job
-    expected = Join({expected, kReady, {0x1D, 0x68, 80}, {0x1D, 0x77, 3}, {0x1D, 0x48, 2}, c.between, ToBytes(c.data),
-                     {0x0A}, kCut});
+    expected = Join({expected,
+                     kReady,
+                     {0x1D, 0x68, 80},
+                     {0x1D, 0x77, 3},
+                     {0x1D, 0x48, 2},
+                     c.between,
+                     ToBytes(c.data),
+                     {0x0A},
+                     kCut});
   }
   // Not supported: nothing is sent.
   EXPECT_EQ(ImprimeCodigoBarrasISBN("9788535902778"), -1);
@@ -73,14 +83,16 @@ TEST_F(SymbolsTest, Pdf417AndQrCodeAreDrawnAndDecodeToTheirData) {
   ASSERT_TRUE(printer.listening()) << printer.error();
   ASSERT_EQ(Open(printer), 1);
 
-  const std::string pdfData = "Guia 2026-000123 Taxa de licen\xe7" "a R$ 137,94";
+  const std::string pdfData =
+      "Guia 2026-000123 Taxa de licen\xe7"
+      "a R$ 137,94";
   const std::string qrData = "https://prefeitura.invalid/guia?n=2026-000123&v=137,94 S\xe3o Jo\xe3o";
   EXPECT_EQ(ImprimeCodigoBarrasPDF417(2, 3, 3, 4, pdfData.c_str()), 1);
   EXPECT_EQ(AcionaGuilhotina(0), 1);
   // Level L keeps the symbol at 33 modules: 528 dots at 16 dots a module.
   EXPECT_EQ(ImprimeCodigoQRCODE(0, 20, 0, 1, 0, qrData.c_str()), 1);  // module size 20 goes out as 16
   EXPECT_EQ(AcionaGuilhotina(0), 1);
-  EXPECT_EQ(ImprimeCodigoQRCODE(1, 4, 0, 41, 0, qrData.c_str()), -2);  // fourth value out of range
+  EXPECT_EQ(ImprimeCodigoQRCODE(1, 4, 0, 41, 0, qrData.c_str()), -2);     // fourth value out of range
   EXPECT_EQ(ImprimeCodigoBarrasPDF417(2, 1, 3, 4, pdfData.c_str()), -2);  // row height out of range
   CloseAndWait(printer);
 

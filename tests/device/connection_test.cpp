@@ -39,8 +39,8 @@ TEST_F(ConnectionTest, RunsGoOutInOrderInWritesOfAtMost8192Bytes) {
     std::vector<std::string> expected;
     for (int size : writes) {
       // Each write has the allowance of its own size at 9600 bps: 10 ms a byte + 1500 ms.
-      expected.push_back("serial.Write " + std::to_string(size) + " bytes within " +
-                         std::to_string(size * 10 + 1500) + " ms");
+      expected.push_back("serial.Write " + std::to_string(size) + " bytes within " + std::to_string(size * 10 + 1500) +
+                         " ms");
     }
     EXPECT_EQ(Calls("serial.Write"), expected);
     EXPECT_EQ(fake_os::Written(), run);
@@ -102,8 +102,10 @@ TEST_F(ConnectionTest, RightAfterLoadingTheClosedSerialPortIsUsed) {
 }
 
 TEST_F(ConnectionTest, APrinterThatDoesNotAnswerLeavesThePortOpen) {
-  fake_os::Play(Then({SerialOpens(), SerialWrites(), {{"serial.ReadOne", Of(serial_os::IoOutcome::TimedOut)},
-                                                      {"serial.ReadOne", Of(serial_os::IoOutcome::TimedOut)}}}));
+  fake_os::Play(Then({SerialOpens(),
+                      SerialWrites(),
+                      {{"serial.ReadOne", Of(serial_os::IoOutcome::TimedOut)},
+                       {"serial.ReadOne", Of(serial_os::IoOutcome::TimedOut)}}}));
   EXPECT_EQ(IniciaPorta("COM1"), 0);
   EXPECT_EQ(IsConnected(gSerialPort), 1);
   EXPECT_EQ(gDevice.statusByte[0], 0);
@@ -117,8 +119,11 @@ TEST_F(ConnectionTest, APrinterThatDoesNotAnswerLeavesThePortOpen) {
 }
 
 TEST_F(ConnectionTest, AProbeThatCannotBeWrittenGives0) {
-  fake_os::Play(Then({SerialOpens(), {{"serial.ClearLineErrors", 0}, {"serial.ClearLineErrors", 0},
-                                      {"serial.SetEventMask", 1}, {"serial.ReadModemLines", Of(serial_os::ModemOutcome::Read), 0}}}));
+  fake_os::Play(Then({SerialOpens(),
+                      {{"serial.ClearLineErrors", 0},
+                       {"serial.ClearLineErrors", 0},
+                       {"serial.SetEventMask", 1},
+                       {"serial.ReadModemLines", Of(serial_os::ModemOutcome::Read), 0}}}));
   EXPECT_EQ(IniciaPorta("COM1"), 0);
   EXPECT_TRUE(Calls("serial.ReadOne").empty());
   EXPECT_EQ(IsConnected(gSerialPort), 1);

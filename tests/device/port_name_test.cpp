@@ -14,10 +14,10 @@ namespace {
 
 struct NameCase {
   const char* name;
-  Script script;                  // what the devices answer
-  int result;                     // of IniciaPorta
-  PortKind kind;                  // active afterwards (starting from Serial)
-  std::vector<std::string> opens; // the open calls that reach the system; empty: none at all
+  Script script;                   // what the devices answer
+  int result;                      // of IniciaPorta
+  PortKind kind;                   // active afterwards (starting from Serial)
+  std::vector<std::string> opens;  // the open calls that reach the system; empty: none at all
 };
 
 std::vector<NameCase> Cases() {
@@ -46,7 +46,10 @@ std::vector<NameCase> Cases() {
       {"LPT1", {}, 0, PortKind::Serial, {}},
       {"lpt1-long-name", {}, 0, PortKind::Serial, {}},
       {"1.2.3.4", {}, 0, PortKind::Serial, {}},
-      {"10.0.0.1", Then({NetConnects(), NetSends(), NetReceives(0x12)}), 1, PortKind::Ethernet,
+      {"10.0.0.1",
+       Then({NetConnects(), NetSends(), NetReceives(0x12)}),
+       1,
+       PortKind::Ethernet,
        {"net.OpenStreamSocket", "net.Connect 10.0.0.1:9100"}},
       // Not looked up: the socket is made and closed again without a connection attempt.
       {"printer.local", {{"net.OpenStreamSocket", 1}}, 0, PortKind::Ethernet, {"net.OpenStreamSocket"}},
@@ -122,8 +125,14 @@ TEST_F(PortNameTest, LptLeavesTheActiveTransportAlone) {
 TEST_F(PortNameTest, ArbitraryNamesNeverCrashOrLeaveAPortOpen) {
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u; };
-  std::vector<std::string> names = {"", "COM", "COM\xff\xfe", "USB\x01", std::string(100000, 'A'),
-                                    std::string(300, '9') + ".1.1.1", "COM99999999999999999", "999.999.999.999"};
+  std::vector<std::string> names = {"",
+                                    "COM",
+                                    "COM\xff\xfe",
+                                    "USB\x01",
+                                    std::string(100000, 'A'),
+                                    std::string(300, '9') + ".1.1.1",
+                                    "COM99999999999999999",
+                                    "999.999.999.999"};
   for (int i = 0; i < 200; ++i) {
     std::string name;
     const size_t length = (next() >> 16) % 40;

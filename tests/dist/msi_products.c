@@ -50,8 +50,8 @@ int wmain(int argc, wchar_t **argv) {
     ProductInfo(product, INSTALLPROPERTY_PUBLISHER);
     Print(L"\n");
   }
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                    KEY_READ, &list) == ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0, KEY_READ,
+                    &list) == ERROR_SUCCESS) {
     wchar_t name[256];
     for (DWORD i = 0;; ++i) {
       DWORD length = sizeof name / sizeof name[0];

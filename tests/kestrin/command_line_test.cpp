@@ -51,11 +51,21 @@ TEST(CommandLine, EachCommandLineIsItsInvocation) {
       {{"silencioso", "/servidor=a"}, Mode::Invalid, "", "", "desconhecida"},
       {{""}, Mode::Invalid, "", "", "desconhecida"},
       // Values arrive in UTF-8 and are kept in Windows-1252; what it cannot hold is refused.
-      {{"/silencioso", "/servidor=S\xC3\xA3o Jo\xC3\xA3o", "/chave=\xE2\x82\xAC" "1"}, Mode::Unattended,
-       "S\xE3o Jo\xE3o", "\x80" "1", ""},
+      {{"/silencioso", "/servidor=S\xC3\xA3o Jo\xC3\xA3o",
+        "/chave=\xE2\x82\xAC"
+        "1"},
+       Mode::Unattended,
+       "S\xE3o Jo\xE3o",
+       "\x80"
+       "1",
+       ""},
       {{"/silencioso", "/servidor=srv01\\", "/chave=3550308\\"}, Mode::Unattended, "srv01\\", "3550308\\", ""},
       {{"/silencioso", "/servidor=srv01\" /? \"x"}, Mode::Invalid, "", "", "/servidor cont\xE9m aspas"},
-      {{"/silencioso", "/servidor=srv01\n[Evil]"}, Mode::Invalid, "", "", "/servidor cont\xE9m um caractere de controle"},
+      {{"/silencioso", "/servidor=srv01\n[Evil]"},
+       Mode::Invalid,
+       "",
+       "",
+       "/servidor cont\xE9m um caractere de controle"},
       {{"/silencioso", "/servidor=srv01", "/chave=1\r\n[Conexao2]"}, Mode::Invalid, "", "", "/chave cont\xE9m"},
       {{"/silencioso", "/servidor=\xE6\x9C\x8D"}, Mode::Invalid, "", "", "fora do Windows-1252 (U+670D)"},
       {{"/silencioso", "/entrada"}, Mode::Unattended, "", "", ""},
@@ -145,8 +155,8 @@ TEST(CommandLine, ValuesFromStandardInput) {
 
 TEST(CommandLine, UsageNamesEverySwitchAndEveryExitStatus) {
   const std::string usage = UsageText();
-  for (const char* part : {"/silencioso", "/servidor=", "/chave=", "/entrada", "/?", "0 gravado", "1 erro", "2 uso", "3 um arquivo",
-                           "kestrin.log"}) {
+  for (const char* part : {"/silencioso", "/servidor=", "/chave=", "/entrada", "/?", "0 gravado", "1 erro", "2 uso",
+                           "3 um arquivo", "kestrin.log"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
 }

@@ -24,8 +24,7 @@ struct IniCase {
 
 const std::vector<IniCase>& Cases() {
   static const std::vector<IniCase> cases = {
-      {"missing file is created", std::nullopt, "Conexao", "IdMunicipio", "123",
-       "[Conexao]\r\nIdMunicipio=123\r\n"},
+      {"missing file is created", std::nullopt, "Conexao", "IdMunicipio", "123", "[Conexao]\r\nIdMunicipio=123\r\n"},
       {"empty file gets the section", std::string(), "Conexao", "IdMunicipio", "123",
        "[Conexao]\r\nIdMunicipio=123\r\n"},
       {"existing key replaced, names matched without case", std::string("[conexao]\r\nidmunicipio=old\r\nZ=9\r\n"),
@@ -38,11 +37,10 @@ const std::vector<IniCase>& Cases() {
       {"last line without line end", std::string("[Other]\r\nA=1"), "Conexao", "IdMunicipio", "",
        "[Other]\r\nA=1\r\n[Conexao]\r\nIdMunicipio=\r\n"},
       {"comments and lines before the first section kept",
-       std::string("; top\r\n[Other]\r\nA=1\r\n; c\r\n[Conexao]\r\nIdMunicipio=old\r\n"), "Conexao", "IdMunicipio",
-       "7", "; top\r\n[Other]\r\nA=1\r\n; c\r\n[Conexao]\r\nIdMunicipio=7\r\n"},
-      {"only the first of two equal sections",
-       std::string("[Conexao]\r\nA=1\r\n[Conexao]\r\nIdMunicipio=2\r\n"), "Conexao", "IdMunicipio", "new",
-       "[Conexao]\r\nA=1\r\nIdMunicipio=new\r\n[Conexao]\r\nIdMunicipio=2\r\n"},
+       std::string("; top\r\n[Other]\r\nA=1\r\n; c\r\n[Conexao]\r\nIdMunicipio=old\r\n"), "Conexao", "IdMunicipio", "7",
+       "; top\r\n[Other]\r\nA=1\r\n; c\r\n[Conexao]\r\nIdMunicipio=7\r\n"},
+      {"only the first of two equal sections", std::string("[Conexao]\r\nA=1\r\n[Conexao]\r\nIdMunicipio=2\r\n"),
+       "Conexao", "IdMunicipio", "new", "[Conexao]\r\nA=1\r\nIdMunicipio=new\r\n[Conexao]\r\nIdMunicipio=2\r\n"},
       {"accented value kept as ANSI bytes", std::string("[Conexao]\r\nCidade=S\xE3o Paulo\r\n"), "Conexao",
        "IdMunicipio", "Bel\xE9m", "[Conexao]\r\nCidade=S\xE3o Paulo\r\nIdMunicipio=Bel\xE9m\r\n"},
       {"blank lines and spacing of other lines kept",

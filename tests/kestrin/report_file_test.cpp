@@ -28,15 +28,16 @@ std::string Report(const std::string& message) {
 TEST(CrashReportText, HoldsWhatFailedWhereAndTheVersion) {
   const CrashReport r = Sample("Cannot create file \"C:\\x\\Config.cfg\".\r\nAccess is denied");
   const std::string text = FormatReport(r, ErrorId(r));
-  for (const char* expected :
-       {"==== bug report ====\r\n", "date/time         : 2024-12-16 22:30:01\r\n",
-        "program           : C:\\Apps\\Client\\Setup\\kestrin.exe\r\n", "version           : 1.1.0\r\n",
-        "exception class   : kestrin::FileWriteError\r\n",
-        // a line break inside the message must not break the report's layout
-        "exception message : Cannot create file \"C:\\x\\Config.cfg\".  Access is denied\r\n",
-        "exception address : kestrin.exe+0x1a2b (kestrin::ReplaceFileContents)\r\n",
-        "stack trace:\r\n  kestrin.exe+0x1a2b kestrin::ReplaceFileContents\r\n  kestrin.exe+0x0c10 kestrin::SaveSettings\r\n",
-        "==== end of report ====\r\n"}) {
+  for (
+      const char* expected :
+      {"==== bug report ====\r\n", "date/time         : 2024-12-16 22:30:01\r\n",
+       "program           : C:\\Apps\\Client\\Setup\\kestrin.exe\r\n", "version           : 1.1.0\r\n",
+       "exception class   : kestrin::FileWriteError\r\n",
+       // a line break inside the message must not break the report's layout
+       "exception message : Cannot create file \"C:\\x\\Config.cfg\".  Access is denied\r\n",
+       "exception address : kestrin.exe+0x1a2b (kestrin::ReplaceFileContents)\r\n",
+       "stack trace:\r\n  kestrin.exe+0x1a2b kestrin::ReplaceFileContents\r\n  kestrin.exe+0x0c10 kestrin::SaveSettings\r\n",
+       "==== end of report ====\r\n"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n--- in ---\n" << text;
   }
   EXPECT_TRUE(HoldsErrorId(text, ErrorId(r)));

@@ -63,9 +63,9 @@ TEST(ValueCheck, RefusesWhatCannotBeWrittenExactlyAndNamesIt) {
       {"x\xF0\x9F\x98\x80", "fora do Windows-1252 (U+1F600) na posi\xE7\xE3o 2", ""},
       {"a\xC2\x81", "controle (U+0081)", ""},
       {"a\xE3o", "n\xE3o s\xE3o UTF-8 na posi\xE7\xE3o 2", ""},  // Windows-1252 bytes, not UTF-8
-      {"a\xC0\xAF", "UTF-8", ""},                                  // an overlong '/'
-      {"a\xED\xA0\x80", "UTF-8", ""},                              // a surrogate
-      {"a\xE2\x82", "UTF-8", ""},                                   // cut short
+      {"a\xC0\xAF", "UTF-8", ""},                                // an overlong '/'
+      {"a\xED\xA0\x80", "UTF-8", ""},                            // a surrogate
+      {"a\xE2\x82", "UTF-8", ""},                                // cut short
   };
   for (const auto& c : cases) {
     const std::string problem = ValueProblem(c.utf8);

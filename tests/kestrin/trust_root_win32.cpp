@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
     ok = false;
     error = GetLastError();
   }
-  if (!ok) std::fprintf(stderr, "kestrin_trust_root: %s failed while %s (error %lu)\n", argv[1], step, error);
-  else std::printf("kestrin_trust_root: %s done\n", argv[1]);
+  if (!ok)
+    std::fprintf(stderr, "kestrin_trust_root: %s failed while %s (error %lu)\n", argv[1], step, error);
+  else
+    std::printf("kestrin_trust_root: %s done\n", argv[1]);
   return ok ? 0 : 1;
 }

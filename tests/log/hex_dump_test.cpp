@@ -36,16 +36,18 @@ TEST(HexDump, RowsCellsAndCharacterColumn) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"six bytes", {0x1B, 0x40, 0x1D, 0x56, 0x41, 0x00}, 6,
-       "\t000: 1B 40 1D 56 41 00 " + EmptyCells(10) + " .@.VA."},
+      {"six bytes", {0x1B, 0x40, 0x1D, 0x56, 0x41, 0x00}, 6, "\t000: 1B 40 1D 56 41 00 " + EmptyCells(10) + " .@.VA."},
       {"count zero", {}, 0, "\t000: " + EmptyCells(16) + " "},
       {"negative count reads nothing", {0x41}, -5, "\t000: " + EmptyCells(16) + " "},
       {"one full row has no second row", Range(0x30, 16), 16,
        "\t000: 30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F  0123456789:;<=>?"},
       {"seventeen bytes", Range(0x30, 17), 17,
        "\t000: 30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F  0123456789:;<=>?\n"
-       "\t016: 40 " + EmptyCells(15) + " @"},
-      {"blank, 0x7E shown; 0x7F and 0x80 up are dots", {0x20, 0x7E, 0x7F, 0x80, 0xFF}, 5,
+       "\t016: 40 " +
+           EmptyCells(15) + " @"},
+      {"blank, 0x7E shown; 0x7F and 0x80 up are dots",
+       {0x20, 0x7E, 0x7F, 0x80, 0xFF},
+       5,
        "\t000: 20 7E 7F 80 FF " + EmptyCells(11) + "  ~..."},
   };
   for (const Case& c : cases) EXPECT_EQ(Dump(c.bytes, c.count), c.expected) << c.what;

@@ -10,9 +10,9 @@ namespace velpra::testing {
   TempFolder work;
   WriteFile(work.file("expected"), expectedBytes);
   const std::string archive = ShellQuote(NativePath(archivePath));
-  const NativeRun run = RunNativeScript(
-      "unzip -tq " + archive + " && python3 " + ShellQuote(VELPRA_CHECK_ZIP_SCRIPT) + " " + archive + " " +
-      ShellQuote(entryName) + " " + ShellQuote(NativePath(work.file("expected"))));
+  const NativeRun run =
+      RunNativeScript("unzip -tq " + archive + " && python3 " + ShellQuote(VELPRA_CHECK_ZIP_SCRIPT) + " " + archive +
+                      " " + ShellQuote(entryName) + " " + ShellQuote(NativePath(work.file("expected"))));
   if (run.status != 0) {
     return ::testing::AssertionFailure() << archivePath << " (status " << run.status << "): " << run.output;
   }

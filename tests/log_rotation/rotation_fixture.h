@@ -48,8 +48,8 @@ class RotationTest : public ::testing::Test {
     std::snprintf(line, sizeof line, "Arquivo criado em %02d/%02d/2026 \r\n", day, month);
     std::string bytes = line;
     for (int i = 0; i < 400; ++i) {
-      std::snprintf(line, sizeof line, "10:%02d:%02d  HLI {\"S\xE3o Jos\xE9 %d\", %d}\r\n", i / 60 % 60, i % 60,
-                    day, i * day);
+      std::snprintf(line, sizeof line, "10:%02d:%02d  HLI {\"S\xE3o Jos\xE9 %d\", %d}\r\n", i / 60 % 60, i % 60, day,
+                    i * day);
       bytes += line;
     }
     return bytes;

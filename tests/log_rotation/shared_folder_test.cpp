@@ -135,8 +135,8 @@ TEST_F(RotationTest, NextRotationRemovesTemporaryArchivesOfEndedPackings) {
   }
   const std::string third = PutDayFile(3);
   TakeFolder();
-  EXPECT_EQ(Files(), (Names{"notes.zip.tmp", "temp.txt", "tvlog.lock", "tvlog_03.zip", "tvlog_03.zipper",
-                            "tvlog_3.zip.x"}));
+  EXPECT_EQ(Files(),
+            (Names{"notes.zip.tmp", "temp.txt", "tvlog.lock", "tvlog_03.zip", "tvlog_03.zipper", "tvlog_3.zip.x"}));
   EXPECT_TRUE(ArchiveHolds(Archive(3), "tvlog_03.txt", third));
 }
 

@@ -15,12 +15,9 @@ void ClearSwitch() { unsetenv(kVariable); }
 
 std::vector<RawSwitchCase> RawSwitchCases() {
   return {
-      {"unset", [] { ClearSwitch(); }, false},
-      {"empty", [] { SetText(""); }, false},
-      {"zero", [] { SetText("0"); }, false},
-      {"zeros", [] { SetText("000"); }, false},
-      {"one", [] { SetText("1"); }, true},
-      {"negative", [] { SetText("-3"); }, true},
+      {"unset", [] { ClearSwitch(); }, false},  {"empty", [] { SetText(""); }, false},
+      {"zero", [] { SetText("0"); }, false},    {"zeros", [] { SetText("000"); }, false},
+      {"one", [] { SetText("1"); }, true},      {"negative", [] { SetText("-3"); }, true},
       {"a word", [] { SetText("yes"); }, true},
   };
 }

@@ -77,7 +77,8 @@ std::string CallName(const std::string& tag, int number) {
 }
 
 // Every call from `first` to `last` of each tag logged exactly once, and nothing else.
-::testing::AssertionResult HoldsEachCallOnce(const LogCount& count, const std::map<std::string, std::pair<int, int>>& tags) {
+::testing::AssertionResult HoldsEachCallOnce(const LogCount& count,
+                                             const std::map<std::string, std::pair<int, int>>& tags) {
   std::map<std::string, int> expected;
   for (const auto& [tag, range] : tags) {
     for (int i = range.first; i <= range.second; ++i) expected[CallName(tag, i)] = 1;
@@ -85,8 +86,10 @@ std::string CallName(const std::string& tag, int number) {
   int missing = 0, doubled = 0, foreign = 0;
   for (const auto& [name, n] : expected) {
     const auto found = count.calls.find(name);
-    if (found == count.calls.end()) ++missing;
-    else if (found->second > 1) ++doubled;
+    if (found == count.calls.end())
+      ++missing;
+    else if (found->second > 1)
+      ++doubled;
   }
   for (const auto& [name, n] : count.calls) {
     if (expected.count(name) == 0) ++foreign;

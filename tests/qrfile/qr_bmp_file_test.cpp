@@ -67,10 +67,14 @@ TEST(QrBmpFile, AbcGivesAVersionOneSymbolLaidOutAsA24BitTopDownPicture) {
   uint32_t format = 0;
   for (size_t bit = 0; bit < 15; ++bit) {
     bool set;
-    if (bit < 6) set = dark(8, bit);
-    else if (bit < 8) set = dark(8, bit + 1);
-    else if (bit == 8) set = dark(7, 8);
-    else set = dark(14 - bit, 8);
+    if (bit < 6)
+      set = dark(8, bit);
+    else if (bit < 8)
+      set = dark(8, bit + 1);
+    else if (bit == 8)
+      set = dark(7, 8);
+    else
+      set = dark(14 - bit, 8);
     format |= static_cast<uint32_t>(set) << bit;
   }
   EXPECT_EQ((format ^ 0x5412u) >> 13, 2u) << "format information " << format;
@@ -92,9 +96,15 @@ std::string ThousandBytes() {
 // Each text comes back byte for byte, so case and Windows-1252 letters were kept, and
 // the header's size and width agree with the symbol zbarimg found.
 TEST(QrBmpFile, EveryTextDecodesBackToTheSameBytes) {
-  const std::vector<std::string> texts{
-      "abc", "ABC", "0123456789", "HTTPS://TALVO.EXAMPLE/GUIA?N=42", "https://talvo.example/guia?n=42",
-      "Jo\xE3o \xC1vila, pra\xE7" "a da Matriz \xA7 3\xBA", EveryByteValue(), ThousandBytes()};
+  const std::vector<std::string> texts{"abc",
+                                       "ABC",
+                                       "0123456789",
+                                       "HTTPS://TALVO.EXAMPLE/GUIA?N=42",
+                                       "https://talvo.example/guia?n=42",
+                                       "Jo\xE3o \xC1vila, pra\xE7"
+                                       "a da Matriz \xA7 3\xBA",
+                                       EveryByteValue(),
+                                       ThousandBytes()};
   TempFolder folder;
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));

@@ -33,7 +33,8 @@ bool OneLife(const std::string& address, const std::string& folder, std::string&
   const auto open = reinterpret_cast<OpenFunction>(library.find("IniciaPorta"));
   const auto status = reinterpret_cast<StatusFunction>(library.find("Le_Status"));
   const auto qrFile = reinterpret_cast<QrFileFunction>(library.find("GerarQRCodeArquivo"));
-  if (log == nullptr || open == nullptr || status == nullptr || qrFile == nullptr) return why = "exports missing", false;
+  if (log == nullptr || open == nullptr || status == nullptr || qrFile == nullptr)
+    return why = "exports missing", false;
   if (log(1, folder.c_str()) != 1) return why = "Habilita_Log", false;
   // Each kind of call in a life, so whatever one of them holds shows in the count: a serial
   // port no machine has (the name is formed, the device is not found), a QR Code file, then
@@ -93,8 +94,8 @@ TEST(LoadCyclesTest, UnloadingWithAPortOpenLeavesNothingBehind) {
     EXPECT_LT(endMemory, memory + allowed) << "memory grows with every load and unload";
   }
   std::printf("load cycles: %d; descriptors %s and %s; next thread slot %s and %s; memory %s KiB and %s KiB\n", cycles,
-              Figure(descriptors).c_str(), Figure(endDescriptors).c_str(), Figure(slot).c_str(), Figure(endSlot).c_str(),
-              Figure(memory, 1024).c_str(), Figure(endMemory, 1024).c_str());
+              Figure(descriptors).c_str(), Figure(endDescriptors).c_str(), Figure(slot).c_str(),
+              Figure(endSlot).c_str(), Figure(memory, 1024).c_str(), Figure(endMemory, 1024).c_str());
 }
 
 // The count the test above compares must see one file more while one is open.

@@ -84,8 +84,8 @@ TEST_F(PrinterFaultsTest, StatusRepliesTwiceGarbageLateOrDroppedGiveTruthfulResu
 struct DropCase {
   const char* name;
   int host;
-  long long closeAfter;  // bytes of the connection, the probe included
-  std::function<int()> call;   // with the fault: a job far larger than loopback's buffers
+  long long closeAfter;       // bytes of the connection, the probe included
+  std::function<int()> call;  // with the fault: a job far larger than loopback's buffers
   int faultResult;
   std::function<int()> again;  // on the next connection
   int againResult;

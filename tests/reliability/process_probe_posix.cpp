@@ -21,8 +21,8 @@ uint64_t ResidentBytes() {
 uint64_t OpenDescriptors() {
   uint64_t n = 0;
   std::error_code error;
-  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error); !error && it != std::filesystem::directory_iterator();
-       it.increment(error)) {
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     ++n;
   }
   return n;

@@ -106,14 +106,39 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
     int result = 0, want = 1;
     const char* name = "";
     switch (i % 8) {
-      case 0: name = "ImprimeTexto"; result = ImprimeTexto(("<AN>Linha " + number + "<DN>\n").c_str()); break;
-      case 1: name = "ImprimeTextoTag"; result = ImprimeTextoTag(("<ce><b>Guia " + number + "</b></ce>\n").c_str()); break;
-      case 2: name = "ImprimeCodigoBarrasCODE128"; result = ImprimeCodigoBarrasCODE128(("{B" + number).c_str()); break;
-      case 3: name = "Le_Status"; result = Le_Status(); want = 24; break;
-      case 4: name = "FormataTX"; result = FormataTX(("Valor " + number + "\n").c_str(), 0, 0, 0, 0, 1); break;
-      case 5: name = "ImprimeCodigoQRCODE"; result = ImprimeCodigoQRCODE(2, 4, 0, 1, 0, number.c_str()); break;
-      case 6: name = "Le_Status_Gaveta"; result = Le_Status_Gaveta(); break;
-      default: name = "AcionaGuilhotina"; result = AcionaGuilhotina(0); break;
+      case 0:
+        name = "ImprimeTexto";
+        result = ImprimeTexto(("<AN>Linha " + number + "<DN>\n").c_str());
+        break;
+      case 1:
+        name = "ImprimeTextoTag";
+        result = ImprimeTextoTag(("<ce><b>Guia " + number + "</b></ce>\n").c_str());
+        break;
+      case 2:
+        name = "ImprimeCodigoBarrasCODE128";
+        result = ImprimeCodigoBarrasCODE128(("{B" + number).c_str());
+        break;
+      case 3:
+        name = "Le_Status";
+        result = Le_Status();
+        want = 24;
+        break;
+      case 4:
+        name = "FormataTX";
+        result = FormataTX(("Valor " + number + "\n").c_str(), 0, 0, 0, 0, 1);
+        break;
+      case 5:
+        name = "ImprimeCodigoQRCODE";
+        result = ImprimeCodigoQRCODE(2, 4, 0, 1, 0, number.c_str());
+        break;
+      case 6:
+        name = "Le_Status_Gaveta";
+        result = Le_Status_Gaveta();
+        break;
+      default:
+        name = "AcionaGuilhotina";
+        result = AcionaGuilhotina(0);
+        break;
     }
     ++made[name];
     if (result != want) {
@@ -126,11 +151,11 @@ TEST(SoakTest, ManyCallsWithRotationsGrowNothingAndLoseNoLogEntry) {
   const uint64_t endMemory = ResidentBytes(), endDescriptors = OpenDescriptors();
   EXPECT_EQ(FechaPorta(), 1);
   Habilita_Log(0, log.path().c_str());
-  std::printf("soak: %ld calls in %.1f s, %ld rotations; memory %s KiB after the warm-up, %s KiB at the end; "
-              "descriptors %s and %s (%lld of them the test printer's restarts)\n",
-              calls, seconds, (calls - 1) / rotateEvery, Figure(warmMemory, 1024).c_str(), Figure(endMemory, 1024).c_str(),
-              Figure(warmDescriptors).c_str(), Figure(endDescriptors).c_str(),
-              static_cast<long long>(testDescriptors));
+  std::printf(
+      "soak: %ld calls in %.1f s, %ld rotations; memory %s KiB after the warm-up, %s KiB at the end; "
+      "descriptors %s and %s (%lld of them the test printer's restarts)\n",
+      calls, seconds, (calls - 1) / rotateEvery, Figure(warmMemory, 1024).c_str(), Figure(endMemory, 1024).c_str(),
+      Figure(warmDescriptors).c_str(), Figure(endDescriptors).c_str(), static_cast<long long>(testDescriptors));
   if (warmDescriptors == kUncounted) {
     std::printf("soak: this system does not count open handles; not compared\n");
   } else {

@@ -12,15 +12,15 @@ constexpr uint32_t kWhite = 0x00FFFFFF;
 
 // A BMP file to make: the picture and the header fields it is written with.
 struct BmpPicture {
-  std::vector<std::string> rows;               // the picture, top row first
+  std::vector<std::string> rows;  // the picture, top row first
   std::vector<uint32_t> palette = {kWhite, kBlack};
-  uint32_t colourCountField = 0;               // written as is
-  uint32_t infoSize = 40;                      // 40, 108 or 124 (the extra fields are zero)
+  uint32_t colourCountField = 0;  // written as is
+  uint32_t infoSize = 40;         // 40, 108 or 124 (the extra fields are zero)
   uint16_t bitDepth = 1;
   uint32_t compression = 0;
-  bool topDown = false;                        // stored top row first, with a negative height
-  uint8_t padding = 0xA5;                      // what the padding bytes of each row hold
-  uint32_t gapBeforePixels = 0;                // bytes (0xEE) between the palette and the pixels
+  bool topDown = false;          // stored top row first, with a negative height
+  uint8_t padding = 0xA5;        // what the padding bytes of each row hold
+  uint32_t gapBeforePixels = 0;  // bytes (0xEE) between the palette and the pixels
 };
 
 // The file's bytes. A '#' pixel takes the index of the first black entry in the palette (or

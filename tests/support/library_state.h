@@ -6,4 +6,4 @@ namespace velpra::testing {
 void ResetLogState();
 // Closes every transport and makes the serial one active again, as after loading.
 void ClosePorts();
-}
+}  // namespace velpra::testing

@@ -67,7 +67,7 @@ void ListFolder(const char* folder, void (*visit)(const char* name, void* contex
 }
 uint32_t ProcessNumber() { return Real().processNumber(); }
 
-const LogFileOps kJournalOps = {OpenForAppend, Append, Close,  LockFolder,    UnlockFolder, CreateScratch,
+const LogFileOps kJournalOps = {OpenForAppend, Append, Close,         LockFolder, UnlockFolder, CreateScratch,
                                 Remove,        Stat,   CommitArchive, ListFolder, ProcessNumber};
 
 }  // namespace

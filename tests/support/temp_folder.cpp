@@ -33,9 +33,7 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
-std::string TempFolder::pathWithSeparator() const {
-  return path_ + static_cast<char>(fs::path::preferred_separator);
-}
+std::string TempFolder::pathWithSeparator() const { return path_ + static_cast<char>(fs::path::preferred_separator); }
 
 std::string TempFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
 

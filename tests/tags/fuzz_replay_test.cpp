@@ -30,8 +30,9 @@ std::vector<std::string> Seeds() {
 TEST(TagsFuzzCorpus, EntryPointHoldsOverTheSeedsAndTheirMutations) {
   const std::vector<std::string> seeds = Seeds();
   ASSERT_GE(seeds.size(), GoldenReceiptNames().size());
-  const std::vector<std::string> pieces = {"<", ">", "</qrcode>", "<lmodulo>", "<code93>", "</ean13>", "<ibmp>",
-                                          "</ce>\n", "</bmp>", "<cespl>", std::string(600, 'x')};
+  const std::vector<std::string> pieces = {
+      "<",      ">",       "</qrcode>", "<lmodulo>", "<code93>",           "</ean13>",
+      "<ibmp>", "</ce>\n", "</bmp>",    "<cespl>",   std::string(600, 'x')};
   uint32_t state = 12345;
   auto next = [&state] {
     state ^= state << 13;
@@ -46,10 +47,18 @@ TEST(TagsFuzzCorpus, EntryPointHoldsOverTheSeedsAndTheirMutations) {
       for (uint32_t edits = 1 + next() % 6; edits > 0 && !mutant.empty(); --edits) {
         const size_t at = next() % mutant.size();
         switch (next() % 4) {
-          case 0: mutant[at] = static_cast<char>(next()); break;
-          case 1: mutant.erase(at, 1 + next() % 8); break;
-          case 2: mutant.insert(at, pieces[next() % pieces.size()]); break;
-          default: mutant.resize(at); break;
+          case 0:
+            mutant[at] = static_cast<char>(next());
+            break;
+          case 1:
+            mutant.erase(at, 1 + next() % 8);
+            break;
+          case 2:
+            mutant.insert(at, pieces[next() % pieces.size()]);
+            break;
+          default:
+            mutant.resize(at);
+            break;
         }
       }
       EXPECT_EQ(RunEntry(mutant), 0);

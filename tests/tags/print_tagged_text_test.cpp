@@ -32,8 +32,8 @@ class PrintTaggedTextTest : public TransportTest {
 TEST_F(PrintTaggedTextTest, AReadyPrinterGetsTheResetTheCodeTableAndTheText) {
   fake_os::Play(Then({NetSends(), NetReceives(0x12), NetSends(), NetSends(), NetSends()}));
   EXPECT_EQ(ImprimeTextoTag("<ce><b>Recibo</b></ce>\nTaxa\n"), 1);
-  EXPECT_EQ(fake_os::Written(),
-            Of(kStatusRequest + kResetAndCodeTable + "\x1B\x61\x01\x1B\x21\x08Recibo\x1B\x21\x00\n\x1B\x61\x00Taxa\n"s));
+  EXPECT_EQ(fake_os::Written(), Of(kStatusRequest + kResetAndCodeTable +
+                                   "\x1B\x61\x01\x1B\x21\x08Recibo\x1B\x21\x00\n\x1B\x61\x00Taxa\n"s));
   EXPECT_EQ(Sends(), (std::vector<std::string>{"net.Send 3 bytes", "net.Send 2 bytes", "net.Send 3 bytes",
                                                "net.Send 24 bytes"}));
 }
@@ -51,15 +51,18 @@ TEST_F(PrintTaggedTextTest, ALongReceiptGoesOutWholeInOrderInWritesOfAtMost8192B
     expected += "\x1B\x21\x08" + std::to_string(i) + std::string("\x1B\x21\x00", 3) + " linha\n";
   }
   text += "<code39>FIM</code39><gui>";
-  expected += std::string("\x1D\x77\x03\x1D\x6B\x04" "FIM\n\x1D\x56\x41\x00", 14);
+  expected += std::string(
+      "\x1D\x77\x03\x1D\x6B\x04"
+      "FIM\n\x1D\x56\x41\x00",
+      14);
   ASSERT_GT(expected.size(), 2u * 8192u);
   const size_t last = expected.size() - 2 * 8192;
   fake_os::Play(Then({NetSends(), NetReceives(0x12), NetSends(), NetSends(), NetSends(), NetSends(), NetSends()}));
   EXPECT_EQ(ImprimeTextoTag(text.c_str()), 1);
   EXPECT_EQ(fake_os::Written(), Of(kStatusRequest + kResetAndCodeTable + expected));
-  EXPECT_EQ(Sends(), (std::vector<std::string>{"net.Send 3 bytes", "net.Send 2 bytes", "net.Send 3 bytes",
-                                               "net.Send 8192 bytes", "net.Send 8192 bytes",
-                                               "net.Send " + std::to_string(last) + " bytes"}));
+  EXPECT_EQ(Sends(),
+            (std::vector<std::string>{"net.Send 3 bytes", "net.Send 2 bytes", "net.Send 3 bytes", "net.Send 8192 bytes",
+                                      "net.Send 8192 bytes", "net.Send " + std::to_string(last) + " bytes"}));
 }
 
 TEST_F(PrintTaggedTextTest, AFailedWriteOfTheTextGives0AndStopsTheRest) {

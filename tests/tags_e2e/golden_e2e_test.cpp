@@ -30,8 +30,7 @@ const std::string kPix =
 
 const std::vector<Receipt> kReceipts = {
     // EAN-13 is given 12 digits; the printer adds the check digit.
-    {"fee_receipt",
-     {"7891000048122", "TX0048123", "https://fazenda.municipio.example/recibo?g=2026-0048123&v=190.80"}},
+    {"fee_receipt", {"7891000048122", "TX0048123", "https://fazenda.municipio.example/recibo?g=2026-0048123&v=190.80"}},
     {"queue_ticket", {"SENHA-A047"}},
     {"tax_slip", {"20270100345678", kPix}},
     {"protocol_receipt", {"2026018442"}},
@@ -44,10 +43,12 @@ const std::vector<Receipt> kReceipts = {
 ::testing::AssertionResult DecodesTo(const Decoded& decoded, std::vector<std::string> symbols) {
   if (!decoded.ok) return ::testing::AssertionFailure() << "nothing decoded: " << decoded.output;
   std::string rest = decoded.data;
-  std::sort(symbols.begin(), symbols.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::sort(symbols.begin(), symbols.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   for (const std::string& symbol : symbols) {
     const size_t at = rest.find(symbol);
-    if (at == std::string::npos) return ::testing::AssertionFailure() << "\"" << symbol << "\" not in \"" << decoded.data << "\"";
+    if (at == std::string::npos)
+      return ::testing::AssertionFailure() << "\"" << symbol << "\" not in \"" << decoded.data << "\"";
     rest.erase(at, symbol.size());
   }
   if (!rest.empty()) return ::testing::AssertionFailure() << "more was decoded: \"" << rest << "\"";

@@ -21,9 +21,9 @@ class EthernetTest : public TransportTest {
 TEST_F(EthernetTest, ConnectLogsBothLinesAndReachesPort9100) {
   fake_os::Play(NetConnects());
   EXPECT_EQ(Connect(gEthernetPort, "10.0.0.5"), kTransportOk);
-  EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"net.Startup", "net.OpenStreamSocket",
-                                                          "net.SetReceiveTimeout 1000", "net.SetNoDelay",
-                                                          "net.Connect 10.0.0.5:9100"}));
+  EXPECT_EQ(fake_os::Journal(),
+            (std::vector<std::string>{"net.Startup", "net.OpenStreamSocket", "net.SetReceiveTimeout 1000",
+                                      "net.SetNoDelay", "net.Connect 10.0.0.5:9100"}));
   const auto entries = Entries();
   ASSERT_GE(entries.size(), 2u);
   EXPECT_EQ(entries[0], "Trying Connect ETHERNET");
@@ -51,9 +51,11 @@ TEST_F(EthernetTest, ConnectFailuresReturn3AndCloseTheSocket) {
 }
 
 TEST_F(EthernetTest, InetAddrFormsReachTheirAddress) {
-  const std::vector<std::pair<const char*, const char*>> cases = {
-      {"127.0.0.1", "127.0.0.1:9100"}, {"0x7f.1", "127.0.0.1:9100"}, {"10.0.0.1  ", "10.0.0.1:9100"},
-      {"012.0.0.1", "10.0.0.1:9100"},  {"10.65535", "10.0.255.255:9100"}};
+  const std::vector<std::pair<const char*, const char*>> cases = {{"127.0.0.1", "127.0.0.1:9100"},
+                                                                  {"0x7f.1", "127.0.0.1:9100"},
+                                                                  {"10.0.0.1  ", "10.0.0.1:9100"},
+                                                                  {"012.0.0.1", "10.0.0.1:9100"},
+                                                                  {"10.65535", "10.0.255.255:9100"}};
   for (const auto& [text, reached] : cases) {
     SCOPED_TRACE(text);
     fake_os::Play(NetConnects());

@@ -12,8 +12,9 @@ namespace velpra {
 namespace {
 
 TEST(Ipv4AddressLibcTest, AgreesWithInetAton) {
-  std::vector<std::string> texts = {"127.0.0.1", "1.2.3", "0x10.0x20", "010.010.010.010", "1.2.3.4 x",
-                                    "4294967295", "4294967296", "1.16777215", "1.16777216", "00", "0x0"};
+  std::vector<std::string> texts = {"127.0.0.1",  "1.2.3",      "0x10.0x20",  "010.010.010.010",
+                                    "1.2.3.4 x",  "4294967295", "4294967296", "1.16777215",
+                                    "1.16777216", "00",         "0x0"};
   const char alphabet[] = "0123456789.xX aF";
   uint32_t seed = 7;
   for (int i = 0; i < 20000; ++i) {

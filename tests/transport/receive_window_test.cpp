@@ -16,8 +16,8 @@ struct WindowRow {
   Transport* transport;
   PortRequest request;
   Script opens;
-  Step hit;               // an attempt that delivers 0x12
-  Step miss;              // an attempt that brings no byte
+  Step hit;   // an attempt that delivers 0x12
+  Step miss;  // an attempt that brings no byte
   const char* timeoutText;
 };
 
@@ -29,26 +29,56 @@ std::vector<WindowRow> Rows() {
   const Step usbHit = UsbReads(0x12)[0];
   const Step netHit = NetReceives(0x12)[0];
   return {
-      {"serial, read timed out", &gSerialPort, serial, SerialOpens(), serialHit,
-       {"serial.ReadOne", Of(serial_os::IoOutcome::TimedOut)}, "ERROR_SERIAL_TIMEOUT_ERROR"},
-      {"serial, read failed", &gSerialPort, serial, SerialOpens(), serialHit,
-       {"serial.ReadOne", Of(serial_os::IoOutcome::Failed)}, "ERROR_SERIAL_TIMEOUT_ERROR"},
-      // USB keeps the serial transport's text.
-      {"usb, nothing read", &gUsbPort, usb, UsbFinds(), usbHit, {"usb.ReadOne", 0, fake_os::kNothing},
+      {"serial, read timed out",
+       &gSerialPort,
+       serial,
+       SerialOpens(),
+       serialHit,
+       {"serial.ReadOne", Of(serial_os::IoOutcome::TimedOut)},
        "ERROR_SERIAL_TIMEOUT_ERROR"},
-      {"ethernet, connection closed", &gEthernetPort, network, NetConnects(), netHit,
-       {"net.ReceiveOne", Of(net_os::ReceiveOutcome::Closed)}, "ERROR_ETHERNET_TIMEOUT_ERROR"},
-      {"ethernet, receive timed out", &gEthernetPort, network, NetConnects(), netHit,
-       {"net.ReceiveOne", Of(net_os::ReceiveOutcome::TimedOut)}, "ERROR_ETHERNET_TIMEOUT_ERROR"},
-      {"ethernet, receive failed", &gEthernetPort, network, NetConnects(), netHit,
-       {"net.ReceiveOne", Of(net_os::ReceiveOutcome::Failed)}, "ERROR_ETHERNET_TIMEOUT_ERROR"},
+      {"serial, read failed",
+       &gSerialPort,
+       serial,
+       SerialOpens(),
+       serialHit,
+       {"serial.ReadOne", Of(serial_os::IoOutcome::Failed)},
+       "ERROR_SERIAL_TIMEOUT_ERROR"},
+      // USB keeps the serial transport's text.
+      {"usb, nothing read",
+       &gUsbPort,
+       usb,
+       UsbFinds(),
+       usbHit,
+       {"usb.ReadOne", 0, fake_os::kNothing},
+       "ERROR_SERIAL_TIMEOUT_ERROR"},
+      {"ethernet, connection closed",
+       &gEthernetPort,
+       network,
+       NetConnects(),
+       netHit,
+       {"net.ReceiveOne", Of(net_os::ReceiveOutcome::Closed)},
+       "ERROR_ETHERNET_TIMEOUT_ERROR"},
+      {"ethernet, receive timed out",
+       &gEthernetPort,
+       network,
+       NetConnects(),
+       netHit,
+       {"net.ReceiveOne", Of(net_os::ReceiveOutcome::TimedOut)},
+       "ERROR_ETHERNET_TIMEOUT_ERROR"},
+      {"ethernet, receive failed",
+       &gEthernetPort,
+       network,
+       NetConnects(),
+       netHit,
+       {"net.ReceiveOne", Of(net_os::ReceiveOutcome::Failed)},
+       "ERROR_ETHERNET_TIMEOUT_ERROR"},
   };
 }
 
 struct WindowCase {
   const char* what;
-  int64_t clockStep;   // seconds the calendar clock moves at each reading
-  int misses;          // attempts without a byte before the one that delivers, if any
+  int64_t clockStep;  // seconds the calendar clock moves at each reading
+  int misses;         // attempts without a byte before the one that delivers, if any
   bool delivers;
   int32_t code;
 };

@@ -49,19 +49,28 @@ std::vector<ConnectCase> ConnectCases() {
       {"port 256", ComSettings(256), {}, kNoSuchPort, nullptr},
       {"port 255 is tried", ComSettings(255), {{"serial.Open", Of(OpenOutcome::NotFound)}}, kNoSuchPort, nullptr},
       {"no such device", ComSettings(3), {{"serial.Open", Of(OpenOutcome::NotFound)}}, kNoSuchPort, nullptr},
-      {"held by another program", ComSettings(3), {{"serial.Open", Of(OpenOutcome::Failed)}},
-       kOpenFailedOrReadTimedOut, nullptr},
-      {"buffer sizes", ComSettings(3), {{"serial.Open", Of(OpenOutcome::Opened)}, {"serial.SetBufferSizes", 0}},
-       kBufferSizesFailed, nullptr},
+      {"held by another program",
+       ComSettings(3),
+       {{"serial.Open", Of(OpenOutcome::Failed)}},
+       kOpenFailedOrReadTimedOut,
+       nullptr},
+      {"buffer sizes",
+       ComSettings(3),
+       {{"serial.Open", Of(OpenOutcome::Opened)}, {"serial.SetBufferSizes", 0}},
+       kBufferSizesFailed,
+       nullptr},
       {"parity letter", With(ComSettings(3), u'x', 8, 1), opened, kBadParity, nullptr},
       {"data bits", With(ComSettings(3), u'n', 9, 1), opened, kBadDataBits, nullptr},
       {"stop bits", With(ComSettings(3), u'n', 8, 3), opened, kBadStopBits, nullptr},
       {"speed 0", ComSettings(3, 0), opened, kBadSpeed, nullptr},
       {"speed 14400", ComSettings(3, 14400), opened, kBadSpeed, nullptr},
-      {"line settings refused", ComSettings(3), {opened[0], opened[1], {"serial.ApplyLineSettings", 0}},
-       kLineSettingsFailed, "serial.ApplyLineSettings 9600 8N1"},
-      {"time-outs refused", ComSettings(3), Then({applied, {{"serial.ApplyReadIntervalTimeout", 0}}}),
-       kTimeoutsFailed, "serial.ApplyLineSettings 9600 8N1"},
+      {"line settings refused",
+       ComSettings(3),
+       {opened[0], opened[1], {"serial.ApplyLineSettings", 0}},
+       kLineSettingsFailed,
+       "serial.ApplyLineSettings 9600 8N1"},
+      {"time-outs refused", ComSettings(3), Then({applied, {{"serial.ApplyReadIntervalTimeout", 0}}}), kTimeoutsFailed,
+       "serial.ApplyLineSettings 9600 8N1"},
       {"P is even parity, 7 bits, 2 stop bits", With(ComSettings(3, 1200), u'P', 7, 2), SerialOpens(), kTransportOk,
        "serial.ApplyLineSettings 1200 7E2"},
       {"I is odd parity", With(ComSettings(3, 115200), u'I', 8, 1), SerialOpens(), kTransportOk,
@@ -112,10 +121,10 @@ TEST_F(SerialTest, SendPurgesChecksTheLineAndWritesWithATimeAllowance) {
   const std::vector<uint8_t> run(100, 0x41);
   fake_os::Play(SerialWrites());
   EXPECT_EQ(Send(gSerialPort, run.data(), 100), kTransportOk);
-  EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{
-                                    "serial.Purge", "serial.ClearLineErrors", "serial.ClearLineErrors",
-                                    "serial.SetEventMask", "serial.ReadModemLines",
-                                    "serial.Write 100 bytes within 4000 ms"}));
+  EXPECT_EQ(fake_os::Journal(),
+            (std::vector<std::string>{"serial.Purge", "serial.ClearLineErrors", "serial.ClearLineErrors",
+                                      "serial.SetEventMask", "serial.ReadModemLines",
+                                      "serial.Write 100 bytes within 4000 ms"}));
   EXPECT_EQ(fake_os::Written(), run);
   ASSERT_EQ(EntriesStartingWith("LLO\n").size(), 1u);
   EXPECT_NE(EntriesStartingWith("LLO\n")[0].find("\t000: 41 41 41"), std::string::npos);
@@ -123,7 +132,7 @@ TEST_F(SerialTest, SendPurgesChecksTheLineAndWritesWithATimeAllowance) {
 
 TEST_F(SerialTest, TheAllowanceFollowsTheSpeedTable) {
   const std::vector<std::pair<int32_t, int>> speeds = {{1200, 25},  {2400, 20},  {4800, 14},  {9600, 10},
-                                                        {19200, 10}, {38400, 10}, {57600, 10}, {115200, 10}};
+                                                       {19200, 10}, {38400, 10}, {57600, 10}, {115200, 10}};
   for (const auto& [speed, msPerByte] : speeds) {
     SCOPED_TRACE(speed);
     Disconnect(gSerialPort);
@@ -131,7 +140,8 @@ TEST_F(SerialTest, TheAllowanceFollowsTheSpeedTable) {
     const uint8_t run[10] = {};
     fake_os::Play(SerialWrites());
     EXPECT_EQ(Send(gSerialPort, run, 10), kTransportOk);
-    EXPECT_EQ(Calls("serial.Write").at(0), "serial.Write 10 bytes within " + std::to_string(10 * msPerByte + 1500) + " ms");
+    EXPECT_EQ(Calls("serial.Write").at(0),
+              "serial.Write 10 bytes within " + std::to_string(10 * msPerByte + 1500) + " ms");
   }
 }
 
@@ -156,17 +166,18 @@ TEST_F(SerialTest, SendReportsEveryCode) {
       {"modem status unreadable", withModem(ModemOutcome::Failed, 0, {}), kLineDown, false},
       {"event mask refused",
        {{"serial.ClearLineErrors", 0}, {"serial.ClearLineErrors", 0}, {"serial.SetEventMask", 0}},
-       kLineDown, false},
+       kLineDown,
+       false},
       {"no modem lines at all (virtual port)",
        withModem(ModemOutcome::NotSupported, 0, {{"serial.Write", Of(IoOutcome::Completed), fake_os::kAll}}),
        kTransportOk, true},
       {"no event", withModem(ModemOutcome::Read, 1, {{"serial.Write", Of(IoOutcome::NoEvent)}}), kEventFailed, false},
       {"write refused at once", withModem(ModemOutcome::Read, 1, {{"serial.Write", Of(IoOutcome::Failed)}}),
        kWriteFailed, false},
-      {"allowance ran out", withModem(ModemOutcome::Read, 1, {{"serial.Write", Of(IoOutcome::TimedOut)}}),
-       kEventFailed, false},
-      {"short write", withModem(ModemOutcome::Read, 1, {{"serial.Write", Of(IoOutcome::Completed), 2}}),
-       kShortTransfer, true},
+      {"allowance ran out", withModem(ModemOutcome::Read, 1, {{"serial.Write", Of(IoOutcome::TimedOut)}}), kEventFailed,
+       false},
+      {"short write", withModem(ModemOutcome::Read, 1, {{"serial.Write", Of(IoOutcome::Completed), 2}}), kShortTransfer,
+       true},
   };
   Open();
   for (const SendCase& c : cases) {
@@ -184,7 +195,9 @@ TEST_F(SerialTest, SendReportsEveryCode) {
 
 TEST_F(SerialTest, PendingLineErrorsArePurged) {
   Open();
-  fake_os::Play(Then({{{"serial.ClearLineErrors", 1}, {"serial.ClearLineErrors", 0}, {"serial.SetEventMask", 1},
+  fake_os::Play(Then({{{"serial.ClearLineErrors", 1},
+                       {"serial.ClearLineErrors", 0},
+                       {"serial.SetEventMask", 1},
                        {"serial.ReadModemLines", Of(ModemOutcome::Read), 1},
                        {"serial.Write", Of(IoOutcome::Completed), fake_os::kAll}}}));
   const uint8_t run[1] = {0x0A};
@@ -193,7 +206,9 @@ TEST_F(SerialTest, PendingLineErrorsArePurged) {
 }
 
 TEST_F(SerialTest, AClosedPortRefusesToWrite) {
-  fake_os::Play({{"serial.ClearLineErrors", 0}, {"serial.ClearLineErrors", 0}, {"serial.SetEventMask", 1},
+  fake_os::Play({{"serial.ClearLineErrors", 0},
+                 {"serial.ClearLineErrors", 0},
+                 {"serial.SetEventMask", 1},
                  {"serial.ReadModemLines", Of(ModemOutcome::Failed)}});
   const uint8_t run[3] = {0x10, 0x04, 0x02};
   EXPECT_EQ(Send(gSerialPort, run, 3), kLineDown);
@@ -202,9 +217,12 @@ TEST_F(SerialTest, AClosedPortRefusesToWrite) {
 
 TEST_F(SerialTest, ReadOneReportsEveryCode) {
   const std::vector<std::tuple<IoOutcome, int64_t, int32_t>> cases = {
-      {IoOutcome::Completed, 0x12, kTransportOk},        {IoOutcome::Completed, fake_os::kNothing, kShortTransfer},
-      {IoOutcome::NoEvent, 0, kEventFailed},             {IoOutcome::Failed, 0, kReadFailed},
-      {IoOutcome::TimedOut, 0, kOpenFailedOrReadTimedOut}, {IoOutcome::EndedOddly, 0, kWaitEndedOddly},
+      {IoOutcome::Completed, 0x12, kTransportOk},
+      {IoOutcome::Completed, fake_os::kNothing, kShortTransfer},
+      {IoOutcome::NoEvent, 0, kEventFailed},
+      {IoOutcome::Failed, 0, kReadFailed},
+      {IoOutcome::TimedOut, 0, kOpenFailedOrReadTimedOut},
+      {IoOutcome::EndedOddly, 0, kWaitEndedOddly},
   };
   Open();
   for (const auto& [outcome, value, code] : cases) {
@@ -221,8 +239,8 @@ TEST_F(SerialTest, ReadOneReportsEveryCode) {
 TEST_F(SerialTest, DisconnectLetsTheOutputFinishThenPurgesAndCloses) {
   Open(1200);
   Disconnect(gSerialPort);
-  EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"serial.FinishOutput 25 ms a byte + 1500 ms",
-                                                          "serial.Purge", "serial.Close"}));
+  EXPECT_EQ(fake_os::Journal(),
+            (std::vector<std::string>{"serial.FinishOutput 25 ms a byte + 1500 ms", "serial.Purge", "serial.Close"}));
   EXPECT_EQ(fake_os::OpenResources(), 0u);
   EXPECT_EQ(IsConnected(gSerialPort), 0);
 }

@@ -19,8 +19,8 @@ TEST_F(TeardownTest, AnOpenSerialPortFinishesItsOutputAndIsPurgedAndClosed) {
   ASSERT_EQ(Connect(*port, ComSettings(4, 4800)), kTransportOk);
   fake_os::Play({});
   port.reset();
-  EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"serial.FinishOutput 14 ms a byte + 1500 ms",
-                                                          "serial.Purge", "serial.Close"}));
+  EXPECT_EQ(fake_os::Journal(),
+            (std::vector<std::string>{"serial.FinishOutput 14 ms a byte + 1500 ms", "serial.Purge", "serial.Close"}));
   EXPECT_EQ(fake_os::OpenResources(), 0u);
 }
 
@@ -52,7 +52,10 @@ TEST_F(TeardownTest, ClosedTransportsReleaseNothing) {
   { SerialPort serial; }
   { EthernetPort ethernet; }
   fake_os::Play({});
-  { UsbPort usb; fake_os::Play({}); }
+  {
+    UsbPort usb;
+    fake_os::Play({});
+  }
   EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"usb.CloseIoEvent", "usb.CloseIoEvent"}));
   EXPECT_EQ(fake_os::OpenEvents(), eventsBefore);
 }

@@ -24,7 +24,7 @@ Script Then(std::initializer_list<Script> parts);
 
 // Common exchanges with the scripted system.
 Script SerialOpens();
-Script SerialWrites(int modemLines = 1);   // 1 CTS, 2 DSR
+Script SerialWrites(int modemLines = 1);  // 1 CTS, 2 DSR
 Script SerialReads(int byte);
 Script UsbFinds(const std::string& path = "\\\\?\\usb#vid_0dd4&pid_0195#qz1\\QZ");
 Script UsbFindsNothing();

@@ -48,7 +48,8 @@ TEST_F(UsbTest, TheFirstDeviceThatOpensIsUsed) {
                  {"usb.DevicePath", Of(PathOutcome::Found), 0, kSecond},
                  {"usb.OpenDevice", 1}});
   EXPECT_EQ(Connect(gUsbPort), kTransportOk);
-  EXPECT_EQ(Calls("usb.OpenDevice"), (std::vector<std::string>{"usb.OpenDevice " + kFirst, "usb.OpenDevice " + kSecond}));
+  EXPECT_EQ(Calls("usb.OpenDevice"),
+            (std::vector<std::string>{"usb.OpenDevice " + kFirst, "usb.OpenDevice " + kSecond}));
   EXPECT_EQ(Calls("usb.DevicePath"),
             (std::vector<std::string>{"usb.DevicePath 0", "usb.DevicePath 1", "usb.DevicePath 2"}));
   EXPECT_EQ(IsConnected(gUsbPort), 1);
@@ -90,9 +91,9 @@ TEST_F(UsbTest, ARefusedWriteSearchesAnewAndTheNextRunReachesTheNewDevice) {
     fake_os::Play(Then({{{"usb.Write", Of(refusal)}}, UsbFinds(kSecond)}));
     const uint8_t run[2] = {0x1B, 0x40};
     EXPECT_EQ(Send(gUsbPort, run, 2), kWaitEndedOddly);
-    EXPECT_EQ(fake_os::Journal(), (std::vector<std::string>{"usb.Write 2 bytes", "usb.Close", "usb.OpenDeviceSet",
-                                                            "usb.DevicePath 0", "usb.OpenDevice " + kSecond,
-                                                            "usb.CloseDeviceSet"}));
+    EXPECT_EQ(fake_os::Journal(),
+              (std::vector<std::string>{"usb.Write 2 bytes", "usb.Close", "usb.OpenDeviceSet", "usb.DevicePath 0",
+                                        "usb.OpenDevice " + kSecond, "usb.CloseDeviceSet"}));
     EXPECT_TRUE(fake_os::Written().empty()) << "the refused run is not written again";
     EXPECT_NE(gUsbPort.handle, stale);
 

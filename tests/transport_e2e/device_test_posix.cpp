@@ -216,8 +216,8 @@ TEST_F(DeviceTest, AWriteToAPrinterThatDoesNotReadRunsOutAndTheNextCallWorks) {
     }
   }
   ASSERT_FALSE(refused.empty()) << "the device never filled up";
-  std::printf("the device took %zu bytes; the write that found it full gave up after %.2f s\n",
-              Joined(taken).size(), refusedAfter);
+  std::printf("the device took %zu bytes; the write that found it full gave up after %.2f s\n", Joined(taken).size(),
+              refusedAfter);
   EXPECT_GE(refusedAfter, 2.45);
   EXPECT_LT(refusedAfter, 3.5);
 

@@ -15,23 +15,23 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Builds printer command streams byte by byte, independently of the library under test.
 class Stream {
-public:
-    Stream& raw(std::initializer_list<int> bytes);
-    Stream& raw(const Bytes& bytes);
-    Stream& text(const std::string& s);
-    // GS ( k pL pH cn fn params...
-    Stream& symbolCommand(int cn, int fn, const Bytes& params);
-    Stream& qr(const std::string& data, int moduleSize, int level);  // model 2, store, print
-    Stream& pdf417(const std::string& data, int columns, int moduleWidth, int rowHeight, int level);
-    // GS k m n d... (m >= 65) or GS k m d... NUL (m <= 6)
-    Stream& barcode(int m, const std::string& data);
-    // GS 8 L ... fn 112 with the rows given, then GS ( L fn 50.
-    Stream& raster(int width, int height, const Bytes& rows, int scaleX = 1, int scaleY = 1);
-    const Bytes& bytes() const { return b_; }
-    operator const Bytes&() const { return b_; }
+ public:
+  Stream& raw(std::initializer_list<int> bytes);
+  Stream& raw(const Bytes& bytes);
+  Stream& text(const std::string& s);
+  // GS ( k pL pH cn fn params...
+  Stream& symbolCommand(int cn, int fn, const Bytes& params);
+  Stream& qr(const std::string& data, int moduleSize, int level);  // model 2, store, print
+  Stream& pdf417(const std::string& data, int columns, int moduleWidth, int rowHeight, int level);
+  // GS k m n d... (m >= 65) or GS k m d... NUL (m <= 6)
+  Stream& barcode(int m, const std::string& data);
+  // GS 8 L ... fn 112 with the rows given, then GS ( L fn 50.
+  Stream& raster(int width, int height, const Bytes& rows, int scaleX = 1, int scaleY = 1);
+  const Bytes& bytes() const { return b_; }
+  operator const Bytes&() const { return b_; }
 
-private:
-    Bytes b_;
+ private:
+  Bytes b_;
 };
 
 // A receipt that uses most of what the decoder knows, with a status request inside.

@@ -18,8 +18,8 @@ LoggedText ShowText(const char* text, int32_t limit) {
   const void* end = std::memchr(text, 0, static_cast<size_t>(limit));
   // memchr stops at the first zero byte, so an unterminated run is never read past limit;
   // the caller guarantees `limit` readable bytes whenever it passes one.
-  const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text)
-                                       : static_cast<size_t>(limit);
+  const size_t length =
+      end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text) : static_cast<size_t>(limit);
   return LoggedText{text, length > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(length)};
 }
 

@@ -12,9 +12,12 @@ constexpr int kRefused = -2;  // an argument out of range, too much data or no s
 
 int SymbolCode(SymbolResult result) {
   switch (result) {
-    case SymbolResult::Printed: return 1;
-    case SymbolResult::Refused: return kRefused;
-    case SymbolResult::NotPrinted: break;
+    case SymbolResult::Printed:
+      return 1;
+    case SymbolResult::Refused:
+      return kRefused;
+    case SymbolResult::NotPrinted:
+      break;
   }
   return 0;
 }
@@ -38,15 +41,31 @@ int VELPRA_CALL ConfiguraCodigoBarras(int height, int moduleWidth, int hriPositi
   return LogCallResult(ConfigureBarcodes(gDevice, height, moduleWidth, hriPosition, fourth, fifth) ? 1 : kRefused);
 }
 
-int VELPRA_CALL ImprimeCodigoBarrasUPCA(const char* d) { return PrintOne("ImprimeCodigoBarrasUPCA", Symbology::UpcA, d); }
-int VELPRA_CALL ImprimeCodigoBarrasUPCE(const char* d) { return PrintOne("ImprimeCodigoBarrasUPCE", Symbology::UpcE, d); }
-int VELPRA_CALL ImprimeCodigoBarrasEAN13(const char* d) { return PrintOne("ImprimeCodigoBarrasEAN13", Symbology::Ean13, d); }
-int VELPRA_CALL ImprimeCodigoBarrasEAN8(const char* d) { return PrintOne("ImprimeCodigoBarrasEAN8", Symbology::Ean8, d); }
-int VELPRA_CALL ImprimeCodigoBarrasCODE39(const char* d) { return PrintOne("ImprimeCodigoBarrasCODE39", Symbology::Code39, d); }
+int VELPRA_CALL ImprimeCodigoBarrasUPCA(const char* d) {
+  return PrintOne("ImprimeCodigoBarrasUPCA", Symbology::UpcA, d);
+}
+int VELPRA_CALL ImprimeCodigoBarrasUPCE(const char* d) {
+  return PrintOne("ImprimeCodigoBarrasUPCE", Symbology::UpcE, d);
+}
+int VELPRA_CALL ImprimeCodigoBarrasEAN13(const char* d) {
+  return PrintOne("ImprimeCodigoBarrasEAN13", Symbology::Ean13, d);
+}
+int VELPRA_CALL ImprimeCodigoBarrasEAN8(const char* d) {
+  return PrintOne("ImprimeCodigoBarrasEAN8", Symbology::Ean8, d);
+}
+int VELPRA_CALL ImprimeCodigoBarrasCODE39(const char* d) {
+  return PrintOne("ImprimeCodigoBarrasCODE39", Symbology::Code39, d);
+}
 int VELPRA_CALL ImprimeCodigoBarrasITF(const char* d) { return PrintOne("ImprimeCodigoBarrasITF", Symbology::Itf, d); }
-int VELPRA_CALL ImprimeCodigoBarrasCODABAR(const char* d) { return PrintOne("ImprimeCodigoBarrasCODABAR", Symbology::Codabar, d); }
-int VELPRA_CALL ImprimeCodigoBarrasCODE93(const char* d) { return PrintOne("ImprimeCodigoBarrasCODE93", Symbology::Code93, d); }
-int VELPRA_CALL ImprimeCodigoBarrasCODE128(const char* d) { return PrintOne("ImprimeCodigoBarrasCODE128", Symbology::Code128, d); }
+int VELPRA_CALL ImprimeCodigoBarrasCODABAR(const char* d) {
+  return PrintOne("ImprimeCodigoBarrasCODABAR", Symbology::Codabar, d);
+}
+int VELPRA_CALL ImprimeCodigoBarrasCODE93(const char* d) {
+  return PrintOne("ImprimeCodigoBarrasCODE93", Symbology::Code93, d);
+}
+int VELPRA_CALL ImprimeCodigoBarrasCODE128(const char* d) {
+  return PrintOne("ImprimeCodigoBarrasCODE128", Symbology::Code128, d);
+}
 
 int VELPRA_CALL ImprimeCodigoBarrasPDF417(int errorLevel, int rowHeight, int moduleWidth, int columns,
                                           const char* data) {

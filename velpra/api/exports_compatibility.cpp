@@ -61,15 +61,9 @@ static int FixedWithText(const char* name, const char* text, int result) {
 
 int VELPRA_CALL Define1NVBitmap(const char* path) { return FixedWithText("Define1NVBitmap", path, 1); }
 int VELPRA_CALL DefineDLBitmap(const char* path) { return FixedWithText("DefineDLBitmap", path, 1); }
-int VELPRA_CALL VerificaEstadoResumido(const char* text) {
-  return FixedWithText("VerificaEstadoResumido", text, 1);
-}
-int VELPRA_CALL ImprimeCodigoBarrasISBN(const char* data) {
-  return FixedWithText("ImprimeCodigoBarrasISBN", data, -1);
-}
-int VELPRA_CALL ImprimeCodigoBarrasMSI(const char* data) {
-  return FixedWithText("ImprimeCodigoBarrasMSI", data, -1);
-}
+int VELPRA_CALL VerificaEstadoResumido(const char* text) { return FixedWithText("VerificaEstadoResumido", text, 1); }
+int VELPRA_CALL ImprimeCodigoBarrasISBN(const char* data) { return FixedWithText("ImprimeCodigoBarrasISBN", data, -1); }
+int VELPRA_CALL ImprimeCodigoBarrasMSI(const char* data) { return FixedWithText("ImprimeCodigoBarrasMSI", data, -1); }
 int VELPRA_CALL ImprimeCodigoBarrasPLESSEY(const char* data) {
   return FixedWithText("ImprimeCodigoBarrasPLESSEY", data, -1);
 }

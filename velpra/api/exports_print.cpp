@@ -25,8 +25,7 @@ int VELPRA_CALL ImprimeTextoTag(const char* text) {
   return LogCallResult(PrintTaggedText(gDevice, OrEmpty(text)) ? 1 : 0);
 }
 
-int VELPRA_CALL FormataTX(const char* text, int fontB, int noEffect, int underline, int doubleWidth,
-                          int bold) {
+int VELPRA_CALL FormataTX(const char* text, int fontB, int noEffect, int underline, int doubleWidth, int bold) {
   const CallLock callLock;
   LogCallName("FormataTX");
   const LoggedText t = ShowText(text);

@@ -13,11 +13,16 @@ constexpr int32_t kExtendedBlockSize = 5;
 // Le_Status's codes.
 int StatusCode(PrinterState state) {
   switch (state) {
-    case PrinterState::InOrder: return 24;
-    case PrinterState::CoverOpen: return 9;
-    case PrinterState::PaperEnd: return 32;
-    case PrinterState::PaperNearEnd: return 5;
-    case PrinterState::NoReply: break;
+    case PrinterState::InOrder:
+      return 24;
+    case PrinterState::CoverOpen:
+      return 9;
+    case PrinterState::PaperEnd:
+      return 32;
+    case PrinterState::PaperNearEnd:
+      return 5;
+    case PrinterState::NoReply:
+      break;
   }
   return 0;
 }

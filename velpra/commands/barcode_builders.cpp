@@ -21,8 +21,7 @@ size_t LongestLinearData(uint8_t m) {
   return SIZE_MAX;  // UPC-E carries no count: its data ends where the symbology ends it
 }
 
-Writes LinearBarcodeWrites(uint8_t m, int32_t height, int32_t width, int32_t hri, const uint8_t* data,
-                           size_t length) {
+Writes LinearBarcodeWrites(uint8_t m, int32_t height, int32_t width, int32_t hri, const uint8_t* data, size_t length) {
   Writes writes = {{0x1D, 0x68, Low(height)}, {0x1D, 0x77, Low(width)}, {0x1D, 0x48, Low(hri)}, {0x1D, 0x6B, m}};
   if (m == kCode128) {
     writes.push_back({Low(static_cast<int64_t>(length + 2)), '{', 'B'});

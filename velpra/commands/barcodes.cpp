@@ -34,15 +34,24 @@ SymbolResult BuildCheckAndSend(PrinterDevice& device, Build build) {
 
 uint8_t SymbologyByte(Symbology symbology) {
   switch (symbology) {
-    case Symbology::UpcA: return kUpcA;
-    case Symbology::UpcE: return kUpcE;
-    case Symbology::Ean13: return kEan13;
-    case Symbology::Ean8: return kEan8;
-    case Symbology::Code39: return kCode39;
-    case Symbology::Itf: return kItf;
-    case Symbology::Codabar: return kCodabar;
-    case Symbology::Code93: return kCode93;
-    case Symbology::Code128: break;
+    case Symbology::UpcA:
+      return kUpcA;
+    case Symbology::UpcE:
+      return kUpcE;
+    case Symbology::Ean13:
+      return kEan13;
+    case Symbology::Ean8:
+      return kEan8;
+    case Symbology::Code39:
+      return kCode39;
+    case Symbology::Itf:
+      return kItf;
+    case Symbology::Codabar:
+      return kCodabar;
+    case Symbology::Code93:
+      return kCode93;
+    case Symbology::Code128:
+      break;
   }
   return kCode128;
 }
@@ -74,8 +83,8 @@ SymbolResult PrintPdf417(PrinterDevice& device, int errorLevel, int rowHeight, i
       device, [&] { return Pdf417Writes(errorLevel, rowHeight, moduleWidth, columns, Bytes(data), length); });
 }
 
-SymbolResult PrintQrCode(PrinterDevice& device, int errorLevel, int moduleSize, int third, int fourth,
-                         int fifth, const char* data) {
+SymbolResult PrintQrCode(PrinterDevice& device, int errorLevel, int moduleSize, int third, int fourth, int fifth,
+                         const char* data) {
   if (!Within(errorLevel, 0, 3) || !Within(moduleSize, 1, 127) || !Within(third, 0, 1) || !Within(fourth, 1, 40) ||
       !Within(fifth, 0, 3)) {
     return SymbolResult::Refused;

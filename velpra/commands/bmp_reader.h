@@ -23,10 +23,10 @@ int32_t ReadLe32(const uint8_t* bytes, size_t offset);
 
 enum class BmpVerdict {
   Usable,
-  NotBmp,          // no BM signature
-  TooShort,        // the file ends inside its headers or before its first colour entry
-  UnknownHeader,   // an info header shorter than 40 bytes (the old 12-byte form)
-  NotOneBit,       // a bit depth other than 1
+  NotBmp,         // no BM signature
+  TooShort,       // the file ends inside its headers or before its first colour entry
+  UnknownHeader,  // an info header shorter than 40 bytes (the old 12-byte form)
+  NotOneBit,      // a bit depth other than 1
   Compressed,
   TooManyColours,  // a colour count above 2
   BadSize,         // a width or height of 0, wider than kBmpMaxWidth, taller than kBmpMaxHeight
@@ -34,12 +34,12 @@ enum class BmpVerdict {
 
 struct BmpLayout {
   uint32_t width = 0;
-  uint32_t height = 0;        // rows, whatever the storage order
-  bool topDown = false;       // a negative height in the file: rows stored top first
-  uint32_t rowBytes = 0;      // R: bytes that carry pixels of one row
-  uint32_t stride = 0;        // S: bytes of one stored row, R rounded up to 4
-  uint64_t paletteOffset = 0; // the first colour entry, right after the info header
-  uint64_t pixelOffset = 0;   // where the file says its pixel rows begin
+  uint32_t height = 0;         // rows, whatever the storage order
+  bool topDown = false;        // a negative height in the file: rows stored top first
+  uint32_t rowBytes = 0;       // R: bytes that carry pixels of one row
+  uint32_t stride = 0;         // S: bytes of one stored row, R rounded up to 4
+  uint64_t paletteOffset = 0;  // the first colour entry, right after the info header
+  uint64_t pixelOffset = 0;    // where the file says its pixel rows begin
 };
 
 // Reads the layout from the first `count` bytes of a file (at most kBmpHeadSize are looked at).

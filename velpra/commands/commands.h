@@ -20,8 +20,8 @@ bool SendRun(PrinterDevice& device, const uint8_t* bytes, size_t count);
 
 // Text and paper.
 bool PrintText(PrinterDevice& device, const char* text);
-bool PrintFormatted(PrinterDevice& device, const char* text, int fontB, int noEffect, int underline,
-                    int doubleWidth, int bold);
+bool PrintFormatted(PrinterDevice& device, const char* text, int fontB, int noEffect, int underline, int doubleWidth,
+                    int bold);
 bool CutPaper(PrinterDevice& device);
 // Raw pass-through. A negative count sends nothing and is not done.
 bool PassThrough(PrinterDevice& device, const uint8_t* bytes, int32_t count);
@@ -46,8 +46,8 @@ bool ConfigureBarcodes(PrinterDevice& device, int height, int width, int positio
 SymbolResult PrintBarcode(PrinterDevice& device, Symbology symbology, const char* data);
 SymbolResult PrintPdf417(PrinterDevice& device, int errorLevel, int rowHeight, int moduleWidth, int columns,
                          const char* data);
-SymbolResult PrintQrCode(PrinterDevice& device, int errorLevel, int moduleSize, int third, int fourth,
-                         int fifth, const char* data);
+SymbolResult PrintQrCode(PrinterDevice& device, int errorLevel, int moduleSize, int third, int fourth, int fifth,
+                         const char* data);
 
 // Images.
 bool PrintBmpSpecial(PrinterDevice& device, const char* bmpPath);

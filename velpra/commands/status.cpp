@@ -59,9 +59,7 @@ PrinterState ReadStatus(PrinterDevice& device) {
   return StateOf(offline, paper);
 }
 
-bool DrawerSensorHigh(PrinterDevice& device) {
-  return (QueryStatus(device, kPrinterStatus) & kDrawerSensor) != 0;
-}
+bool DrawerSensorHigh(PrinterDevice& device) { return (QueryStatus(device, kPrinterStatus) & kDrawerSensor) != 0; }
 
 void ReadExtendedStatus(PrinterDevice& device, uint8_t* block) {
   const int32_t paper = QueryStatus(device, kPaperStatus);

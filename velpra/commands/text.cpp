@@ -28,8 +28,7 @@ bool PrintText(PrinterDevice& device, const char* text) {
   return SendRun(device, converted.data(), converted.size());
 }
 
-bool PrintFormatted(PrinterDevice& device, const char* text, int fontB, int, int underline, int doubleWidth,
-                    int bold) {
+bool PrintFormatted(PrinterDevice& device, const char* text, int fontB, int, int underline, int doubleWidth, int bold) {
   const AttributeSwitches switches = FormatSwitches(fontB, underline, doubleWidth, bold);
   SendCommand(device, kSelectCodeTable1252);
   for (size_t i = 0; i < switches.count; ++i) SendCommand(device, switches.items[i].on);

@@ -18,17 +18,26 @@ bool CodeCommand(AttributeCode code, uint8_t& size, Command3& command) {
   if (!on && code.on != 'D') return false;
   const uint8_t flag = static_cast<uint8_t>(on ? 1 : 0);
   switch (code.letter) {
-    case 'N': command = {0x1B, 0x45, flag}; return true;  // ESC E: bold
-    case 'S': command = {0x1B, 0x2D, flag}; return true;  // ESC -: underline, one dot
-    case 'C': command = {0x1B, 0x4D, flag}; return true;  // ESC M: font B
-    case 'I': command = {0x1D, 0x42, flag}; return true;  // GS B: reverse
+    case 'N':
+      command = {0x1B, 0x45, flag};
+      return true;  // ESC E: bold
+    case 'S':
+      command = {0x1B, 0x2D, flag};
+      return true;  // ESC -: underline, one dot
+    case 'C':
+      command = {0x1B, 0x4D, flag};
+      return true;  // ESC M: font B
+    case 'I':
+      command = {0x1D, 0x42, flag};
+      return true;  // GS B: reverse
     case 'A':
     case 'L':
       // GS ! holds height and width together, so switching either off ends both.
       size = on ? static_cast<uint8_t>(size | (code.letter == 'A' ? 0x01 : 0x10)) : 0;
       command = {0x1D, 0x21, size};
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -20,9 +20,12 @@ int32_t StoredSpeed(const PrinterDevice& device) {
 
 Transport& TransportOf(PortKind kind) {
   switch (kind) {
-    case PortKind::Usb: return gUsbPort;
-    case PortKind::Ethernet: return gEthernetPort;
-    case PortKind::Serial: break;
+    case PortKind::Usb:
+      return gUsbPort;
+    case PortKind::Ethernet:
+      return gEthernetPort;
+    case PortKind::Serial:
+      break;
   }
   return gSerialPort;
 }
@@ -39,8 +42,8 @@ bool InitPort(PrinterDevice& device, const char* portName) {
   const char* name = portName != nullptr ? portName : "";
   const PortChoice choice = ReadPortName(name, StoredSpeed(device));
   if (choice.refused) return false;
-  const int32_t code = choice.kind == PortKind::Ethernet ? OpenNetworkPort(device, name)
-                                                         : OpenNumberedPort(device, choice.settings);
+  const int32_t code =
+      choice.kind == PortKind::Ethernet ? OpenNetworkPort(device, name) : OpenNumberedPort(device, choice.settings);
   if (code != kTransportOk) return false;
 
   // The probe: DLE EOT 2 must bring a reply. A port that opened stays open either way.

@@ -14,9 +14,7 @@ int16_t ComPortNumber(const char* name) {
   return static_cast<int16_t>(std::atoi(digits));
 }
 
-bool StartsWith(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 }  // namespace
 

@@ -9,9 +9,9 @@ namespace velpra {
 enum class PortKind { Serial, Usb, Ethernet };
 
 struct PortChoice {
-  bool refused = false;    // LPT names and names too short for an address: nothing is opened
+  bool refused = false;  // LPT names and names too short for an address: nothing is opened
   PortKind kind = PortKind::Serial;
-  PortSettings settings;   // for Serial and Usb; an Ethernet name is itself the address
+  PortSettings settings;  // for Serial and Usb; an Ethernet name is itself the address
 };
 
 // "USB"/"usb" is the USB printer; "COM"/"com" and the at most two characters after it, read

@@ -10,14 +10,14 @@
 namespace velpra {
 
 struct PrinterDevice {
-  Transport* transport = nullptr;                     // the active one; null: the serial one
+  Transport* transport = nullptr;                    // the active one; null: the serial one
   uint8_t cutCommand[4] = {0x1D, 0x56, 0x41, 0x00};  // GS V 65 0: feed and cut
   uint8_t statusRequest[3] = {0x10, 0x04, 0x02};     // DLE EOT n; n is 2 at rest
-  uint8_t statusByte[2] = {0, 0};                     // the reply to a status request
-  char baudText[13] = {};                             // serial speed as decimal text
-  int32_t barcodeHeight = 0;                          // GS h
-  int32_t barcodeWidth = 0;                           // GS w, stored as the argument + 2
-  int32_t hriPosition = 0;                            // GS H
+  uint8_t statusByte[2] = {0, 0};                    // the reply to a status request
+  char baudText[13] = {};                            // serial speed as decimal text
+  int32_t barcodeHeight = 0;                         // GS h
+  int32_t barcodeWidth = 0;                          // GS w, stored as the argument + 2
+  int32_t hriPosition = 0;                           // GS H
 };
 
 // The library's global printer (device/lifetime.cpp).

@@ -6,10 +6,10 @@
 namespace velpra {
 
 struct LocalTime {
-  int year;    // four digits
-  int month;   // 1 to 12
-  int day;     // day of the month, 1 to 31
-  int hour;    // 0 to 23
+  int year;   // four digits
+  int month;  // 1 to 12
+  int day;    // day of the month, 1 to 31
+  int hour;   // 0 to 23
   int minute;
   int second;
 };

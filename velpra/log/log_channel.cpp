@@ -49,8 +49,7 @@ void PutLead(const std::string& path, LogOpen opened, std::string& lead) {
     if (path.find("temp") == std::string::npos) {
       const LocalTime now = ReadLocalTime();
       char header[64];
-      std::snprintf(header, sizeof header, "Arquivo criado em %2.2d/%2.2d/%4.4d \n", now.day, now.month,
-                    now.year);
+      std::snprintf(header, sizeof header, "Arquivo criado em %2.2d/%2.2d/%4.4d \n", now.day, now.month, now.year);
       AppendCrlf(lead, header);
     }
   } else if (path == gCutFile) {
@@ -146,8 +145,7 @@ void WriteLine(LogChannel& channel, const char* text, LogMode mode) {
   NoteHowTheFileEnds(path, written, entry.size());
 }
 
-void WriteBytes(LogChannel& channel, const char* prefix, const uint8_t* bytes, int32_t count,
-                LogMode mode) {
+void WriteBytes(LogChannel& channel, const char* prefix, const uint8_t* bytes, int32_t count, LogMode mode) {
   // The dump is composed before the mode is looked at, as the entry's cost should not
   // depend on whether it is kept; an allocation failure loses this one dump.
   try {

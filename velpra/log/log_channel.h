@@ -12,14 +12,14 @@ namespace velpra {
 // 0 writes nothing, 1 the day file, any other value the temp file.
 using LogMode = uint8_t;
 
-constexpr int kLogFolderMax = 1030;       // longer folders are cut to this many characters
+constexpr int kLogFolderMax = 1030;         // longer folders are cut to this many characters
 constexpr int32_t kHexDumpMaxBytes = 8192;  // the largest run one dump shows
 
 struct LogChannel {
-  char name[25] = {};            // "tvlog_%02d" of `day`; empty until the first SetFolder
+  char name[25] = {};                   // "tvlog_%02d" of `day`; empty until the first SetFolder
   char folder[kLogFolderMax + 1] = {};  // empty: the channel is silent
-  uint32_t day = 0;              // day of the month `name` was formed for
-  uint8_t deleteArchived = 1;    // used by the rotation
+  uint32_t day = 0;                     // day of the month `name` was formed for
+  uint8_t deleteArchived = 1;           // used by the rotation
 };
 
 // Takes the folder, runs the rotation and probes that the day file can be written; a
@@ -28,8 +28,7 @@ void SetFolder(LogChannel& channel, const char* folder);
 // Appends one entry with the local time; any failure loses the entry silently.
 void WriteLine(LogChannel& channel, const char* text, LogMode mode);
 // Appends the prefix and a hex dump of the bytes as one entry.
-void WriteBytes(LogChannel& channel, const char* prefix, const uint8_t* bytes, int32_t count,
-                LogMode mode);
+void WriteBytes(LogChannel& channel, const char* prefix, const uint8_t* bytes, int32_t count, LogMode mode);
 
 // Steps shared with the rotation.
 void DayFileName(LogChannel& channel);

@@ -111,7 +111,7 @@ void ListFolder(const char* folder, void (*visit)(const char* name, void* contex
 
 uint32_t ProcessNumber() { return static_cast<uint32_t>(getpid()); }
 
-constexpr LogFileOps kSystemLogFiles = {OpenForAppend, Append, Close,  LockFolder,    UnlockFolder, CreateScratch,
+constexpr LogFileOps kSystemLogFiles = {OpenForAppend, Append, Close,         LockFolder, UnlockFolder, CreateScratch,
                                         Remove,        Stat,   CommitArchive, ListFolder, ProcessNumber};
 
 }  // namespace

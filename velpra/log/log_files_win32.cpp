@@ -66,8 +66,9 @@ size_t Append(LogFileHandle file, const char* bytes, size_t size) {
 void Close(LogFileHandle file) { CloseHandle(Handle(file)); }
 
 LogFileHandle LockFolder(const char* path) {
-  const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kNoLogFile;
   // One byte past the end of the empty file: a lock may lie beyond a file's end.
   OVERLAPPED at{};
@@ -86,7 +87,8 @@ void UnlockFolder(LogFileHandle lock) {
 }
 
 ScratchOutcome CreateScratch(const char* path) {
-  const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? ScratchOutcome::kTaken
@@ -107,14 +109,15 @@ bool Stat(const char* path, LogFileInfo* info) {
 }
 
 bool CommitArchive(const char* temporaryPath, const char* finalPath, int64_t modified) {
-  const HANDLE handle =
-      CreateFileW(Wide(temporaryPath).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(Wide(temporaryPath).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const FILETIME time = FileTime(modified);
   const bool onDisk = SetFileTime(handle, nullptr, &time, &time) && FlushFileBuffers(handle);
   if (!CloseHandle(handle) || !onDisk) return false;
   // Write-through: the move, and with it the folder's entry, is on disk when it returns.
-  return MoveFileExW(Wide(temporaryPath).c_str(), Wide(finalPath).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return MoveFileExW(Wide(temporaryPath).c_str(), Wide(finalPath).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 void ListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context) {
@@ -133,7 +136,7 @@ void ListFolder(const char* folder, void (*visit)(const char* name, void* contex
 
 uint32_t ProcessNumber() { return static_cast<uint32_t>(GetCurrentProcessId()); }
 
-constexpr LogFileOps kSystemLogFiles = {OpenForAppend, Append, Close,  LockFolder,    UnlockFolder, CreateScratch,
+constexpr LogFileOps kSystemLogFiles = {OpenForAppend, Append, Close,         LockFolder, UnlockFolder, CreateScratch,
                                         Remove,        Stat,   CommitArchive, ListFolder, ProcessNumber};
 
 }  // namespace

@@ -53,8 +53,8 @@ bool AnyDayFileToPack(const LogChannel& channel) {
 // "tvlog_NN.zip." and more: a temporary archive (the ZIP writer's own or the rotation's)
 // of a packing that was ended before it could put the archive in place.
 bool IsTemporaryArchive(const char* name) {
-  return std::strncmp(name, "tvlog_", 6) == 0 && name[6] >= '0' && name[6] <= '9' && name[7] >= '0' &&
-         name[7] <= '9' && std::strncmp(name + 8, ".zip.", 5) == 0 && name[13] != '\0';
+  return std::strncmp(name, "tvlog_", 6) == 0 && name[6] >= '0' && name[6] <= '9' && name[7] >= '0' && name[7] <= '9' &&
+         std::strncmp(name + 8, ".zip.", 5) == 0 && name[13] != '\0';
 }
 
 void RemoveTemporaryArchives(const LogChannel& channel) {

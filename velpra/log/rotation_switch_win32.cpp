@@ -8,8 +8,7 @@ uint32_t ReadNoArchiveSwitch() {
   // Read access is all the switch needs; asking for more would fail for every user without
   // administrator rights, and the switch would then never take effect for them.
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\TALVO\\InterfaceTalvo", 0, KEY_READ, &key) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\TALVO\\InterfaceTalvo", 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return 0;
   }
   uint32_t value = 0;

@@ -53,8 +53,7 @@ void ZipDiscard(ZipWriter& writer) {
   writer.archive = nullptr;
 }
 
-bool WriteSingleEntryZip(const std::string& archivePath, const char* entryName,
-                         const std::string& filePath) {
+bool WriteSingleEntryZip(const std::string& archivePath, const char* entryName, const std::string& filePath) {
   ZipWriter writer;
   if (!ZipCreate(writer, archivePath) || !ZipAddFile(writer, entryName, filePath)) {
     ZipDiscard(writer);

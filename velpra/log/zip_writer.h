@@ -29,7 +29,6 @@ bool ZipFinish(ZipWriter& writer);
 void ZipDiscard(ZipWriter& writer);
 
 // The three steps for one file; true only when the archive was written whole.
-bool WriteSingleEntryZip(const std::string& archivePath, const char* entryName,
-                         const std::string& filePath);
+bool WriteSingleEntryZip(const std::string& archivePath, const char* entryName, const std::string& filePath);
 
 }  // namespace velpra

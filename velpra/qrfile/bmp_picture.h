@@ -5,7 +5,7 @@
 
 namespace velpra {
 
-constexpr int kModulePixels = 8;      // each module is a square of 8 x 8 pixels
+constexpr int kModulePixels = 8;        // each module is a square of 8 x 8 pixels
 constexpr size_t kBmpHeaderBytes = 54;  // file header (14) and information header (40)
 
 // Bytes of pixel data for a symbol of `width` modules a side: 192 x width².

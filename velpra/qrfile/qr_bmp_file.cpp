@@ -32,8 +32,7 @@ bool WriteWholeFile(const char* path, const uint8_t* header, const uint8_t* pixe
 
 int WriteQrBmpFile(const char* path, const char* text) {
   if (path == nullptr || text == nullptr) return 0;
-  const std::unique_ptr<QRcode, SymbolDeleter> symbol(
-      QRcode_encodeString(text, 0, QR_ECLEVEL_H, QR_MODE_8, 1));
+  const std::unique_ptr<QRcode, SymbolDeleter> symbol(QRcode_encodeString(text, 0, QR_ECLEVEL_H, QR_MODE_8, 1));
   if (!symbol) return 0;
   const size_t pixelBytes = BmpPixelBytes(symbol->width);
   const std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes]);

@@ -11,10 +11,10 @@ namespace velpra {
 // Bounds of the contents. A content longer than its bound makes its element add nothing
 // (an option keeps its earlier value), rather than print a symbol of other data than the
 // text holds or read a file of another name.
-constexpr size_t kMaxSymbolData = 512;    // bar code and QR Code data
-constexpr size_t kMaxCountedData = 255;   // CODE93, CODABAR, ITF: the count is one byte
-constexpr size_t kMaxImagePath = 1024;    // <ibmp>
-constexpr size_t kMaxOptionText = 16;     // <lmodulo>, <correcao>, <cespl>
+constexpr size_t kMaxSymbolData = 512;   // bar code and QR Code data
+constexpr size_t kMaxCountedData = 255;  // CODE93, CODABAR, ITF: the count is one byte
+constexpr size_t kMaxImagePath = 1024;   // <ibmp>
+constexpr size_t kMaxOptionText = 16;    // <lmodulo>, <correcao>, <cespl>
 
 // The output area starts this large and grows when a text needs more.
 constexpr size_t kInitialOutputSize = 5120;

@@ -21,7 +21,7 @@ enum class TagAction : uint8_t {
   ModuleSizeClose,
   CorrectionOpen,  // cuts the QR data if not cut yet
   CorrectionClose,
-  ContentOpen,     // <bmp>, <ibmp>, <cespl>: remembers where the content starts, suppress
+  ContentOpen,  // <bmp>, <ibmp>, <cespl>: remembers where the content starts, suppress
   StoredImageClose,
   FileImageClose,
   LineSpacingClose,
@@ -31,7 +31,7 @@ enum class TagAction : uint8_t {
 enum class Content : uint8_t { None, Key, Path, Spacing };
 
 struct TagRow {
-  std::string_view text;   // the whole tag, brackets included, matched byte for byte
+  std::string_view text;  // the whole tag, brackets included, matched byte for byte
   TagAction action;
   std::string_view bytes;  // appended where the tag stands (after the LF of EndAlignment)
   uint8_t keep = 0xFF;     // PrintMode: the bits of M that stay

@@ -65,9 +65,8 @@ int32_t Send(EthernetPort& port, const uint8_t* bytes, int32_t count) {
 }
 
 int32_t Receive(EthernetPort& port, uint8_t* target) {
-  return RunReceiveWindow(port.portLog, port.portLogMode, "ERROR_ETHERNET_TIMEOUT_ERROR", target, [&] {
-    return net_os::ReceiveOne(port.tcpSocket, target) == net_os::ReceiveOutcome::Byte;
-  });
+  return RunReceiveWindow(port.portLog, port.portLogMode, "ERROR_ETHERNET_TIMEOUT_ERROR", target,
+                          [&] { return net_os::ReceiveOne(port.tcpSocket, target) == net_os::ReceiveOutcome::Byte; });
 }
 
 EthernetPort::~EthernetPort() {

@@ -21,8 +21,7 @@ void PauseBeforeRetry();
 // `attempt` tries once to read a byte into `target` and returns whether it delivered one.
 // A byte delivered after the window closed still counts as a time-out.
 template <typename Attempt>
-int32_t RunReceiveWindow(LogChannel& log, LogMode mode, const char* timeoutText, uint8_t* target,
-                         Attempt attempt) {
+int32_t RunReceiveWindow(LogChannel& log, LogMode mode, const char* timeoutText, uint8_t* target, Attempt attempt) {
   const int64_t opened = ReadCalendarSeconds();
   for (;;) {
     const bool delivered = attempt();

@@ -23,11 +23,11 @@ struct LineSettings {
 enum class OpenOutcome { Opened, NotFound, Failed };
 enum class ModemOutcome { Read, NotSupported, Failed };
 enum class IoOutcome {
-  Completed,    // the transfer ended; the count tells how many bytes moved
-  NoEvent,      // the completion event could not be created
-  Failed,       // the transfer could not be started, or its result could not be fetched
-  TimedOut,     // the wait ran out or failed; the transfer was cancelled and has ended
-  EndedOddly,   // the wait ended in any other way; the transfer was cancelled and has ended
+  Completed,   // the transfer ended; the count tells how many bytes moved
+  NoEvent,     // the completion event could not be created
+  Failed,      // the transfer could not be started, or its result could not be fetched
+  TimedOut,    // the wait ran out or failed; the transfer was cancelled and has ended
+  EndedOddly,  // the wait ended in any other way; the transfer was cancelled and has ended
 };
 
 struct ModemLines {
@@ -66,8 +66,7 @@ ModemOutcome ReadModemLines(OsHandle handle, ModemLines& lines);
 // Writes `count` bytes, waiting at most `allowanceMs` for the transfer to end: for the bytes
 // to have left the driver, not merely been taken by it. A write that runs out is cancelled
 // and what it had not sent yet is dropped (TimedOut).
-IoOutcome Write(OsHandle handle, const uint8_t* bytes, int32_t count, uint32_t allowanceMs,
-                int32_t& written);
+IoOutcome Write(OsHandle handle, const uint8_t* bytes, int32_t count, uint32_t allowanceMs, int32_t& written);
 // Reads one byte into `target`, waiting at most `waitMs` for it.
 IoOutcome ReadOne(OsHandle handle, uint8_t* target, uint32_t waitMs, int32_t& got);
 void Close(OsHandle handle);

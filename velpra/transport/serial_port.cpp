@@ -23,10 +23,24 @@ int32_t BuildDeviceName(int port) {
 
 int32_t SetParity(SerialPort& port, char16_t letter) {
   switch (letter) {
-    case u'p': case u'P': case u'e': case u'E': port.line.parity = serial_os::Parity::Even; return kTransportOk;
-    case u'i': case u'I': case u'o': case u'O': port.line.parity = serial_os::Parity::Odd; return kTransportOk;
-    case u'n': case u'N': port.line.parity = serial_os::Parity::None; return kTransportOk;
-    default: return kBadParity;
+    case u'p':
+    case u'P':
+    case u'e':
+    case u'E':
+      port.line.parity = serial_os::Parity::Even;
+      return kTransportOk;
+    case u'i':
+    case u'I':
+    case u'o':
+    case u'O':
+      port.line.parity = serial_os::Parity::Odd;
+      return kTransportOk;
+    case u'n':
+    case u'N':
+      port.line.parity = serial_os::Parity::None;
+      return kTransportOk;
+    default:
+      return kBadParity;
   }
 }
 
@@ -35,9 +49,12 @@ int32_t OpenDevice(SerialPort& port, const PortSettings& s) {
   int32_t code = BuildDeviceName(s.portNumber);
   if (code != kTransportOk) return code;
   switch (serial_os::Open(gDeviceName.c_str(), port.handle)) {
-    case serial_os::OpenOutcome::Opened: break;
-    case serial_os::OpenOutcome::NotFound: return kNoSuchPort;
-    case serial_os::OpenOutcome::Failed: return kOpenFailedOrReadTimedOut;
+    case serial_os::OpenOutcome::Opened:
+      break;
+    case serial_os::OpenOutcome::NotFound:
+      return kNoSuchPort;
+    case serial_os::OpenOutcome::Failed:
+      return kOpenFailedOrReadTimedOut;
   }
   if (!serial_os::SetBufferSizes(port.handle, kSerialDriverBufferSize, kSerialDriverBufferSize)) {
     return kBufferSizesFailed;
@@ -68,9 +85,12 @@ int32_t CheckLine(SerialPort& port) {
   if (!serial_os::SetEventMask(port.handle)) return kEventMaskFailed;
   serial_os::ModemLines lines;
   switch (serial_os::ReadModemLines(port.handle, lines)) {
-    case serial_os::ModemOutcome::NotSupported: return kTransportOk;
-    case serial_os::ModemOutcome::Failed: return kModemStatusFailed;
-    case serial_os::ModemOutcome::Read: break;
+    case serial_os::ModemOutcome::NotSupported:
+      return kTransportOk;
+    case serial_os::ModemOutcome::Failed:
+      return kModemStatusFailed;
+    case serial_os::ModemOutcome::Read:
+      break;
   }
   return lines.cts || lines.dsr ? kTransportOk : kLineDown;
 }
@@ -92,11 +112,16 @@ int32_t WriteSendBuffer(SerialPort& port) {
       static_cast<uint32_t>(port.msPerByte) * static_cast<uint32_t>(port.sendLength) + kSerialWriteGraceMs;
   int32_t written = 0;
   switch (serial_os::Write(port.handle, port.sendBuffer, port.sendLength, allowance, written)) {
-    case serial_os::IoOutcome::Completed: return written == port.sendLength ? kTransportOk : kShortTransfer;
-    case serial_os::IoOutcome::NoEvent: return kEventFailed;
-    case serial_os::IoOutcome::TimedOut: return kEventFailed;
-    case serial_os::IoOutcome::EndedOddly: return kEventFailed;
-    case serial_os::IoOutcome::Failed: break;
+    case serial_os::IoOutcome::Completed:
+      return written == port.sendLength ? kTransportOk : kShortTransfer;
+    case serial_os::IoOutcome::NoEvent:
+      return kEventFailed;
+    case serial_os::IoOutcome::TimedOut:
+      return kEventFailed;
+    case serial_os::IoOutcome::EndedOddly:
+      return kEventFailed;
+    case serial_os::IoOutcome::Failed:
+      break;
   }
   return kWriteFailed;
 }
@@ -105,22 +130,36 @@ int32_t WriteSendBuffer(SerialPort& port) {
 
 int32_t SerialMsPerByte(int32_t baudRate) {
   switch (baudRate) {
-    case 1200: return 25;
-    case 2400: return 20;
-    case 4800: return 14;
-    case 9600: case 19200: case 38400: case 57600: case 115200: return 10;
-    default: return 0;
+    case 1200:
+      return 25;
+    case 2400:
+      return 20;
+    case 4800:
+      return 14;
+    case 9600:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200:
+      return 10;
+    default:
+      return 0;
   }
 }
 
 int32_t ReadOne(SerialPort& port, uint8_t* target) {
   int32_t got = 0;
   switch (serial_os::ReadOne(port.handle, target, kSerialReadWaitMs, got)) {
-    case serial_os::IoOutcome::Completed: return got == 1 ? kTransportOk : kShortTransfer;
-    case serial_os::IoOutcome::NoEvent: return kEventFailed;
-    case serial_os::IoOutcome::TimedOut: return kOpenFailedOrReadTimedOut;
-    case serial_os::IoOutcome::EndedOddly: return kWaitEndedOddly;
-    case serial_os::IoOutcome::Failed: break;
+    case serial_os::IoOutcome::Completed:
+      return got == 1 ? kTransportOk : kShortTransfer;
+    case serial_os::IoOutcome::NoEvent:
+      return kEventFailed;
+    case serial_os::IoOutcome::TimedOut:
+      return kOpenFailedOrReadTimedOut;
+    case serial_os::IoOutcome::EndedOddly:
+      return kWaitEndedOddly;
+    case serial_os::IoOutcome::Failed:
+      break;
   }
   return kReadFailed;
 }

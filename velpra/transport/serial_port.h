@@ -15,9 +15,9 @@ struct SerialPort final : Transport {
   OsHandle handle = kNoHandle;
   uint8_t sendBuffer[kSendBufferSize] = {};
   int32_t sendLength = 0;
-  serial_os::LineSettings line;   // the line settings applied at the last opening
+  serial_os::LineSettings line;  // the line settings applied at the last opening
   int32_t connected = 0;
-  int32_t msPerByte = 0;          // write time allowance per byte, from the speed
+  int32_t msPerByte = 0;  // write time allowance per byte, from the speed
   LogChannel portLog;
   LogMode portLogMode = 1;
 
@@ -36,7 +36,7 @@ struct SerialPort final : Transport {
 
 constexpr uint32_t kSerialDriverBufferSize = 8192;
 constexpr uint32_t kSerialReadIntervalMs = 30;
-constexpr uint32_t kSerialWriteGraceMs = 1500;   // added to msPerByte x bytes
+constexpr uint32_t kSerialWriteGraceMs = 1500;  // added to msPerByte x bytes
 constexpr uint32_t kSerialReadWaitMs = 2500;
 
 // Opens the COM port of the settings; a failure leaves the port closed and released.

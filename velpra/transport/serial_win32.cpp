@@ -134,9 +134,7 @@ bool ClearLineErrors(OsHandle handle) {
   return errors != 0;
 }
 
-bool SetEventMask(OsHandle handle) {
-  return SetCommMask(H(handle), EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD) != FALSE;
-}
+bool SetEventMask(OsHandle handle) { return SetCommMask(H(handle), EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD) != FALSE; }
 
 ModemOutcome ReadModemLines(OsHandle handle, ModemLines& lines) {
   DWORD status = 0;
@@ -159,9 +157,8 @@ IoOutcome Write(OsHandle handle, const uint8_t* bytes, int32_t count, uint32_t a
 
 IoOutcome ReadOne(OsHandle handle, uint8_t* target, uint32_t waitMs, int32_t& got) {
   DWORD done = 0;
-  const IoOutcome outcome = Transfer(H(handle), waitMs, done, [&](OVERLAPPED& request) {
-    return ReadFile(H(handle), target, 1, &done, &request);
-  });
+  const IoOutcome outcome = Transfer(
+      H(handle), waitMs, done, [&](OVERLAPPED& request) { return ReadFile(H(handle), target, 1, &done, &request); });
   got = static_cast<int32_t>(done);
   return outcome;
 }

@@ -12,8 +12,8 @@ namespace velpra::usb_os {
 
 constexpr size_t kPathBufferSize = 260;
 
-using DeviceSet = intptr_t;   // an enumeration of present printer devices
-using IoEvent = intptr_t;     // 0: absent
+using DeviceSet = intptr_t;  // an enumeration of present printer devices
+using IoEvent = intptr_t;    // 0: absent
 constexpr IoEvent kNoEvent = 0;
 
 enum class PathOutcome {
@@ -38,8 +38,7 @@ IoEvent CreateIoEvent();
 void CloseIoEvent(IoEvent event);
 
 // Writes the run and waits for the driver to take it.
-WriteOutcome Write(OsHandle handle, IoEvent event, const uint8_t* bytes, int32_t count,
-                   uint32_t& written);
+WriteOutcome Write(OsHandle handle, IoEvent event, const uint8_t* bytes, int32_t count, uint32_t& written);
 // Reads at most one byte into `buffer` and sets `count` to the bytes delivered. Returns
 // within about `waitMs`; when no byte comes it does not return sooner either, so a caller
 // that polls never spins.

@@ -20,8 +20,8 @@ struct UsbPort final : Transport {
   // Completion events of every read and write; absent when they could not be created.
   usb_os::IoEvent readEvent = usb_os::kNoEvent;
   usb_os::IoEvent writeEvent = usb_os::kNoEvent;
-  uint8_t readBuffer = 0;    // every read is made into this byte
-  uint32_t readCount = 0;    // bytes the last read delivered
+  uint8_t readBuffer = 0;  // every read is made into this byte
+  uint32_t readCount = 0;  // bytes the last read delivered
 
   // Creates the read event, then the write event.
   UsbPort();

@@ -27,7 +27,8 @@ HDEVINFO Set(DeviceSet set) { return reinterpret_cast<HDEVINFO>(set); }
 }  // namespace
 
 DeviceSet OpenDeviceSet() {
-  const HDEVINFO set = SetupDiGetClassDevsA(&kUsbPrinterInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  const HDEVINFO set =
+      SetupDiGetClassDevsA(&kUsbPrinterInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   return set == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<DeviceSet>(set);
 }
 
@@ -88,9 +89,12 @@ WriteOutcome Write(OsHandle handle, IoEvent event, const uint8_t* bytes, int32_t
     return WriteOutcome::Written;
   }
   switch (GetLastError()) {
-    case ERROR_ACCESS_DENIED: return WriteOutcome::AccessDenied;
-    case ERROR_INVALID_HANDLE: return WriteOutcome::InvalidHandle;
-    default: return WriteOutcome::Failed;
+    case ERROR_ACCESS_DENIED:
+      return WriteOutcome::AccessDenied;
+    case ERROR_INVALID_HANDLE:
+      return WriteOutcome::InvalidHandle;
+    default:
+      return WriteOutcome::Failed;
   }
 }
 

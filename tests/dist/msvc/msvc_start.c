@@ -6,8 +6,7 @@
 #include <stdio.h>
 
 extern int main(int argc, char **argv);
-extern void __cdecl __getmainargs(int *argc, char ***argv, char ***env, int expandWildcards,
-                                  int *startInfo);
+extern void __cdecl __getmainargs(int *argc, char ***argv, char ***env, int expandWildcards, int *startInfo);
 extern void __cdecl exit(int status);
 
 FILE *__cdecl __acrt_iob_func(unsigned index) { return &__iob_func()[index]; }

@@ -23,9 +23,12 @@ NativeRun RunNativeScript(const std::string& script) {
   // which is how a Windows test learns that its Unix child is done.
   WriteFile(work.file("run.sh"),
             "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n"
-            "( " + script + "\n) >" + ShellQuote(output) + " 2>&1\n"
-            "echo $? >" + ShellQuote(status + ".part") + " && mv " + ShellQuote(status + ".part") + " " +
-            ShellQuote(status) + "\n");
+            "( " +
+                script + "\n) >" + ShellQuote(output) +
+                " 2>&1\n"
+                "echo $? >" +
+                ShellQuote(status + ".part") + " && mv " + ShellQuote(status + ".part") + " " + ShellQuote(status) +
+                "\n");
   NativeRun run;
   if (!LaunchShell(NativePath(work.file("run.sh")))) {
     run.output = "could not start /bin/sh";

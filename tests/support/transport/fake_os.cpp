@@ -106,8 +106,8 @@ bool SetBufferSizes(OsHandle, uint32_t in, uint32_t out) {
 
 bool ApplyLineSettings(OsHandle, const LineSettings& line) {
   const char parity = line.parity == Parity::Even ? 'E' : line.parity == Parity::Odd ? 'O' : 'N';
-  const auto* step = Next("serial.ApplyLineSettings", Num(line.baudRate) + " " + Num(line.dataBits) + parity +
-                                                          Num(line.stopBits));
+  const auto* step =
+      Next("serial.ApplyLineSettings", Num(line.baudRate) + " " + Num(line.dataBits) + parity + Num(line.stopBits));
   return step ? step->outcome != 0 : true;
 }
 

@@ -25,16 +25,18 @@ struct Step {
   Step(std::string c, int o = 0, int64_t v = 0, std::string t = {})
       : call(std::move(c)), outcome(o), value(v), text(std::move(t)) {}
 
-  std::string call;     // "serial.Open", "usb.ReadOne", "net.Connect", ...
-  int outcome = 0;      // the seam's outcome enum as a number; 1/0 for true/false (net.Send:
-                        // 1 the call worked and `value` bytes went, 0 it failed)
-  int64_t value = 0;    // bytes written (or kAll), the byte a read delivers (or kNothing),
-                        // modem lines (1 CTS, 2 DSR)
-  std::string text;     // the path a USB search reports
+  std::string call;   // "serial.Open", "usb.ReadOne", "net.Connect", ...
+  int outcome = 0;    // the seam's outcome enum as a number; 1/0 for true/false (net.Send:
+                      // 1 the call worked and `value` bytes went, 0 it failed)
+  int64_t value = 0;  // bytes written (or kAll), the byte a read delivers (or kNothing),
+                      // modem lines (1 CTS, 2 DSR)
+  std::string text;   // the path a USB search reports
 };
 
 template <typename Enum>
-constexpr int Of(Enum e) { return static_cast<int>(e); }
+constexpr int Of(Enum e) {
+  return static_cast<int>(e);
+}
 
 // Replaces the script and clears the journal, the problems and the written bytes.
 void Play(std::vector<Step> script);

@@ -60,10 +60,12 @@ Counts Snapshot(const vprinter::VirtualPrinter& printer, const std::string& fold
   now.exchanges = exchanges.size();
   Publish(folder, "received.bin", std::string(bytes.begin(), bytes.end()));
   std::string lines;
-  for (const vprinter::StatusExchange& e : exchanges) lines += std::to_string(e.n) + " " + std::to_string(e.reply) + "\n";
+  for (const vprinter::StatusExchange& e : exchanges)
+    lines += std::to_string(e.n) + " " + std::to_string(e.reply) + "\n";
   Publish(folder, "exchanges.txt", lines);
-  Publish(folder, "state", "closed " + std::to_string(now.closed) + " jobs " + std::to_string(now.jobs) + " bytes " +
-                               std::to_string(now.bytes) + " exchanges " + std::to_string(now.exchanges) + "\n");
+  Publish(folder, "state",
+          "closed " + std::to_string(now.closed) + " jobs " + std::to_string(now.jobs) + " bytes " +
+              std::to_string(now.bytes) + " exchanges " + std::to_string(now.exchanges) + "\n");
   return now;
 }
 

@@ -57,11 +57,10 @@ VprinterPeer::VprinterPeer(std::string address, const PeerSettings& settings)
     : address_(std::move(address)), folder_(NewFolder()) {
   ReplaceFile(file("control"), ControlText(settings));
   const std::string native = NativePath(folder_);
-  const NativeRun run = RunNativeScript("[ -x " + ShellQuote(VPRINTER_PEER_HOST) +
-                                        " ] || { echo 'not built (the native build makes it)'; exit 1; }\n" +
-                                        ShellQuote(VPRINTER_PEER_HOST) + " " + ShellQuote(address_) + " 9100 " +
-                                        ShellQuote(native) + " </dev/null >" + ShellQuote(native + "/host.log") +
-                                        " 2>&1 &\necho $! >" + ShellQuote(native + "/pid"));
+  const NativeRun run = RunNativeScript(
+      "[ -x " + ShellQuote(VPRINTER_PEER_HOST) + " ] || { echo 'not built (the native build makes it)'; exit 1; }\n" +
+      ShellQuote(VPRINTER_PEER_HOST) + " " + ShellQuote(address_) + " 9100 " + ShellQuote(native) + " </dev/null >" +
+      ShellQuote(native + "/host.log") + " 2>&1 &\necho $! >" + ShellQuote(native + "/pid"));
   if (run.status != 0) {
     error_ = "could not start " VPRINTER_PEER_HOST ": " + run.output;
     return;
@@ -88,7 +87,9 @@ VprinterPeer::~VprinterPeer() {
 
 void VprinterPeer::set(const PeerSettings& settings) { ReplaceFile(file("control"), ControlText(settings)); }
 
-std::string VprinterPeer::file(const std::string& name) const { return (std::filesystem::path(folder_) / name).string(); }
+std::string VprinterPeer::file(const std::string& name) const {
+  return (std::filesystem::path(folder_) / name).string();
+}
 
 long long VprinterPeer::stateValue(const std::string& word) const {
   std::istringstream in(ReadFile(file("state")));
@@ -179,13 +180,15 @@ Decoded DecodeSymbol(const std::string& png, SymbolReader reader) {
 
 std::vector<uint8_t> ReadPngPixels(const std::string& png, int x, int y, int width, int height, std::string* why) {
   TempFolder work;
-  const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
-                               std::to_string(y);
+  const std::string geometry =
+      std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
   const NativeRun run = RunNativeScript("convert " + ShellQuote(NativePath(png)) + " -crop " + geometry +
                                         " +repage -depth 8 gray:" + ShellQuote(NativePath(work.file("pixels"))));
   const std::string gray = ReadFile(work.file("pixels"));
   if (run.status != 0 || gray.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
-    if (why) *why = "convert gave " + std::to_string(gray.size()) + " pixels, exit " + std::to_string(run.status) + ": " + run.output;
+    if (why)
+      *why = "convert gave " + std::to_string(gray.size()) + " pixels, exit " + std::to_string(run.status) + ": " +
+             run.output;
     return {};
   }
   std::vector<uint8_t> pixels(gray.size());

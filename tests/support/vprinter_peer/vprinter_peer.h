@@ -28,10 +28,10 @@ struct PeerSettings {
   bool coverOpen = false;
   bool paperNearEnd = false;
   bool paperEnd = false;
-  bool drawerHigh = false;      // drawer kick-out connector pin 3 high
-  bool silent = false;          // status requests are never answered
-  int answerDelayMs = 0;        // each status reply this late
-  long long closeAfter = -1;    // a connection is closed once it delivered this many bytes
+  bool drawerHigh = false;    // drawer kick-out connector pin 3 high
+  bool silent = false;        // status requests are never answered
+  int answerDelayMs = 0;      // each status reply this late
+  long long closeAfter = -1;  // a connection is closed once it delivered this many bytes
 };
 
 struct StatusExchange {
