@@ -43,11 +43,16 @@ int Call(const std::string& call, int result, int wanted, const char* meaning = 
 
 const char* StatusMeaning(int status) {
   switch (status) {
-    case 24: return "ready";
-    case 9: return "cover open";
-    case 32: return "out of paper";
-    case 5: return "paper near its end";
-    default: return "no answer";
+    case 24:
+      return "ready";
+    case 9:
+      return "cover open";
+    case 32:
+      return "out of paper";
+    case 5:
+      return "paper near its end";
+    default:
+      return "no answer";
   }
 }
 

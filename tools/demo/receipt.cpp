@@ -58,7 +58,8 @@ bool WriteLogo(const std::string& path) {
   for (int y = height - 1; y >= 0; --y) {
     std::string row(static_cast<size_t>(stride), '\0');
     for (int x = 0; x < width; ++x)
-      if (black(x, y)) row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+      if (black(x, y))
+        row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
     bmp += row;
   }
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -75,37 +76,56 @@ void PrintReceipt(const std::string& logo, const CallCheck& check) {
   const std::string issued = std::string("Guia: 2026-000123            Emiss\xe3o: ") + today + "\n";
 
   Raw("ComandoTX(ESC @)  initialise", "\x1b@", 2);
-  Raw("ComandoTX(ESC a 1)  centre", "\x1b" "a\x01", 3);
+  Raw("ComandoTX(ESC a 1)  centre",
+      "\x1b"
+      "a\x01",
+      3);
   check("ImprimeBmpEspecial(logo.bmp, 0, 0, 0)", ImprimeBmpEspecial(logo.c_str(), 0, 0, 0), 1);
   check("ImprimeTexto(title: bold, double size)",
-       ImprimeTexto("\n<AN><AA><AL>PREFEITURA MUNICIPAL<DL><DN>\n<AN><AA><AL>DE VELPRA<DA><DN>\n"), 1);
+        ImprimeTexto("\n<AN><AA><AL>PREFEITURA MUNICIPAL<DL><DN>\n<AN><AA><AL>DE VELPRA<DA><DN>\n"), 1);
   check("FormataTX(\"Secretaria da Fazenda\", font B)", FormataTX("Secretaria da Fazenda\n", 1, 0, 0, 0, 0), 1);
   check("FormataTX(\"GUIA DE RECOLHIMENTO\", bold)", FormataTX("GUIA DE RECOLHIMENTO DE TAXAS\n\n", 0, 0, 0, 0, 1), 1);
-  Raw("ComandoTX(ESC a 0)  left", "\x1b" "a\x00", 3);
+  Raw("ComandoTX(ESC a 0)  left",
+      "\x1b"
+      "a\x00",
+      3);
   check("ImprimeTexto(issue lines)", ImprimeTexto(issued.c_str()), 1);
-  check("ImprimeTexto(taxpayer)", ImprimeTexto("Contribuinte: Maria Aparecida da Concei\xe7\xe3o\n"
-                                              "Inscri\xe7\xe3o municipal: 48.213-7\n"
-                                              "------------------------------------------------\n"), 1);
+  check("ImprimeTexto(taxpayer)",
+        ImprimeTexto("Contribuinte: Maria Aparecida da Concei\xe7\xe3o\n"
+                     "Inscri\xe7\xe3o municipal: 48.213-7\n"
+                     "------------------------------------------------\n"),
+        1);
   check("ImprimeTexto(fees, total in bold)",
-       ImprimeTexto("Taxa de licen\xe7" "a de funcionamento     R$   125,40\n"
-                    "Taxa de coleta de res\xed" "duos           R$    48,00\n"
-                    "Multa por atraso (10%)               R$    12,54\n"
-                    "------------------------------------------------\n"
-                    "<AN>TOTAL A PAGAR                        R$   185,94<DN>\n"
-                    "Vencimento: 30/12/2026\n\n"),
-       1);
+        ImprimeTexto("Taxa de licen\xe7"
+                     "a de funcionamento     R$   125,40\n"
+                     "Taxa de coleta de res\xed"
+                     "duos           R$    48,00\n"
+                     "Multa por atraso (10%)               R$    12,54\n"
+                     "------------------------------------------------\n"
+                     "<AN>TOTAL A PAGAR                        R$   185,94<DN>\n"
+                     "Vencimento: 30/12/2026\n\n"),
+        1);
   check("FormataTX(payment note, underlined)",
-       FormataTX("Pague em qualquer ag\xea" "ncia ou pelo QR Code\n\n", 0, 0, 1, 0, 0), 1);
-  Raw("ComandoTX(ESC a 1)  centre", "\x1b" "a\x01", 3);
+        FormataTX("Pague em qualquer ag\xea"
+                  "ncia ou pelo QR Code\n\n",
+                  0, 0, 1, 0, 0),
+        1);
+  Raw("ComandoTX(ESC a 1)  centre",
+      "\x1b"
+      "a\x01",
+      3);
   check("ConfiguraCodigoBarras(60, 1, 2, 0, 0)", ConfiguraCodigoBarras(60, 1, 2, 0, 0), 1);
   check("ImprimeCodigoBarrasCODE128(\"2026-000123\")", ImprimeCodigoBarrasCODE128("2026-000123"), 1);
   check("ImprimeTexto(\"\\n\")", ImprimeTexto("\n"), 1);
   check("ImprimeCodigoBarrasEAN13(\"7891234567895\")", ImprimeCodigoBarrasEAN13("7891234567895"), 1);
   check("ImprimeTexto(\"\\n\")", ImprimeTexto("\n"), 1);
   check("ImprimeCodigoQRCODE(1, 6, 0, 1, 0, url)",
-       ImprimeCodigoQRCODE(1, 6, 0, 1, 0, "https://prefeitura.invalid/guia/2026-000123"), 1);
+        ImprimeCodigoQRCODE(1, 6, 0, 1, 0, "https://prefeitura.invalid/guia/2026-000123"), 1);
   check("ImprimeTexto(closing lines)", ImprimeTexto("Documento sem valor fiscal - demonstra\xe7\xe3o\n\n\n"), 1);
-  Raw("ComandoTX(ESC a 0)  left", "\x1b" "a\x00", 3);
+  Raw("ComandoTX(ESC a 0)  left",
+      "\x1b"
+      "a\x00",
+      3);
   check("AcionaGuilhotina(0)", AcionaGuilhotina(0), 1);
 }
 

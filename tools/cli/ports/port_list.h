@@ -9,8 +9,8 @@
 namespace velpra::cli {
 
 struct FoundPort {
-    int comNumber = 0;   // the N of COMN; 0 for a USB printer device
-    std::string where;   // the system's name for it: a device path or a device object
+  int comNumber = 0;  // the N of COMN; 0 for a USB printer device
+  std::string where;  // the system's name for it: a device path or a device object
 };
 
 // The COM ports present, by their number, each once.

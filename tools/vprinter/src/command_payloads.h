@@ -9,16 +9,16 @@
 namespace vprinter::detail {
 
 // Parse from the command's first byte; return kNeed until all of it is there.
-Step ParseTabStops(Emitter& em, const Command& row);        // ESC D n1..nk NUL
-Step ParseBitImage(Emitter& em, const Command& row);        // ESC * m nL nH d1..dk
-Step ParseUserCharacters(Emitter& em, const Command& row);  // ESC & y c1 c2 ...
-Step ParsePartialCut(Emitter& em, const Command& row);      // ESC i, ESC m
-Step ParseBarcode(Emitter& em, const Command& row);         // GS k m ... NUL, GS k m n ...
-Step ParseCut(Emitter& em, const Command& row);             // GS V m [n]
-Step ParseRasterImage(Emitter& em, const Command& row);     // GS v 0 m xL xH yL yH d1..dk
-Step ParseDownloadImage(Emitter& em, const Command& row);   // GS * x y d1..dk
-Step ParseRealTimeRequest(Emitter& em, const Command& row); // DLE ENQ n
-Step ParseRealTimeCommand(Emitter& em, const Command& row); // DLE DC4 fn ...
+Step ParseTabStops(Emitter& em, const Command& row);         // ESC D n1..nk NUL
+Step ParseBitImage(Emitter& em, const Command& row);         // ESC * m nL nH d1..dk
+Step ParseUserCharacters(Emitter& em, const Command& row);   // ESC & y c1 c2 ...
+Step ParsePartialCut(Emitter& em, const Command& row);       // ESC i, ESC m
+Step ParseBarcode(Emitter& em, const Command& row);          // GS k m ... NUL, GS k m n ...
+Step ParseCut(Emitter& em, const Command& row);              // GS V m [n]
+Step ParseRasterImage(Emitter& em, const Command& row);      // GS v 0 m xL xH yL yH d1..dk
+Step ParseDownloadImage(Emitter& em, const Command& row);    // GS * x y d1..dk
+Step ParseRealTimeRequest(Emitter& em, const Command& row);  // DLE ENQ n
+Step ParseRealTimeCommand(Emitter& em, const Command& row);  // DLE DC4 fn ...
 
 // The whole command is there; Counted::params points at the first byte after the count.
 void SymbolFunctions(Emitter& em, const Command& row, const Counted& c);    // GS ( k: cn fn ...

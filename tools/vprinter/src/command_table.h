@@ -26,24 +26,24 @@ constexpr int DigitValue(int n) { return n >= 48 ? n - 48 : n; }
 // The values an argument byte may take; a printer ignores the others and keeps the
 // previous state. The default admits every byte.
 struct Range {
-    int lo = 0, hi = 255;
-    bool digits = false;   // '0', '1' ... count as 0, 1 ... (see DigitValue)
-    bool zeroToo = false;  // 0 is valid besides lo..hi (PDF417 rows: chosen automatically)
+  int lo = 0, hi = 255;
+  bool digits = false;   // '0', '1' ... count as 0, 1 ... (see DigitValue)
+  bool zeroToo = false;  // 0 is valid besides lo..hi (PDF417 rows: chosen automatically)
 
-    constexpr int value(int n) const { return digits ? DigitValue(n) : n; }
-    constexpr bool contains(int n) const {
-        const int v = value(n);
-        return (v >= lo && v <= hi) || (zeroToo && v == 0);
-    }
+  constexpr int value(int n) const { return digits ? DigitValue(n) : n; }
+  constexpr bool contains(int n) const {
+    const int v = value(n);
+    return (v >= lo && v <= hi) || (zeroToo && v == 0);
+  }
 };
 
 // How the bytes after a row's key are laid out.
 enum class Args : std::uint8_t {
-    Fixed,    // `count` argument bytes (ESC E n: 1, ESC p m t1 t2: 3)
-    Count16,  // pL pH, then pL + 256 pH bytes (ESC (, FS (, GS ( families)
-    Count32,  // p1 p2 p3 p4, then that many bytes (GS 8 L)
-    Data,     // inside a count: m, then data to the end of the count (symbol data)
-    Own,      // a length only the command's own function can tell (bit images, bar codes)
+  Fixed,    // `count` argument bytes (ESC E n: 1, ESC p m t1 t2: 3)
+  Count16,  // pL pH, then pL + 256 pH bytes (ESC (, FS (, GS ( families)
+  Count32,  // p1 p2 p3 p4, then that many bytes (GS 8 L)
+  Data,     // inside a count: m, then data to the end of the count (symbol data)
+  Own,      // a length only the command's own function can tell (bit images, bar codes)
 };
 
 // Where a row's key is looked for: at the start of a command, or, for the functions of
@@ -51,47 +51,47 @@ enum class Args : std::uint8_t {
 enum class Family : std::uint8_t { Top, Symbol, Graphics };
 
 struct Key {
-    Family family = Family::Top;
-    std::uint8_t length = 0;
-    std::uint8_t bytes[3] = {};
-    bool anyLast = false;  // the last byte may be anything (ESC ( A, GS ( E ...)
+  Family family = Family::Top;
+  std::uint8_t length = 0;
+  std::uint8_t bytes[3] = {};
+  bool anyLast = false;  // the last byte may be anything (ESC ( A, GS ( E ...)
 };
 
 // A state a command sets from its first argument: a value checked against the row's
 // range, or a flag from bit 0.
 struct Setting {
-    int PrinterModel::*value = nullptr;
-    bool PrinterModel::*flag = nullptr;
-    const char* label = nullptr;  // names the value in the note when it is out of range
-    bool fromNextLine = false;    // given inside a line it applies from the next line (noted)
+  int PrinterModel::*value = nullptr;
+  bool PrinterModel::*flag = nullptr;
+  const char* label = nullptr;  // names the value in the note when it is out of range
+  bool fromNextLine = false;    // given inside a line it applies from the next line (noted)
 };
 
 // The bytes inside a count: params points at the first byte after the count.
 struct Counted {
-    const std::uint8_t* params;
-    std::uint64_t count;
-    std::size_t total;  // of the whole command
+  const std::uint8_t* params;
+  std::uint64_t count;
+  std::size_t total;  // of the whole command
 };
 
 struct Command {
-    Key key;
-    Args args = Args::Fixed;
-    std::uint8_t count = 0;  // Fixed: argument bytes
-    Op op = Op::Ignored;
-    const char* name = "";              // the operation's name in the event list
-    const char* params[6] = {};         // names of Event::p[]; each takes its argument byte
-    Range range;                        // the values its first argument may take
-    Setting setting;
-    Step (*own)(Emitter&, const Command&) = nullptr;  // Own: parses from the first byte
-    void (*inCount)(Emitter&, const Command&, const Counted&) = nullptr;  // what lies inside a count
-    const char* note = "";              // the note its events carry, when always the same
+  Key key;
+  Args args = Args::Fixed;
+  std::uint8_t count = 0;  // Fixed: argument bytes
+  Op op = Op::Ignored;
+  const char* name = "";       // the operation's name in the event list
+  const char* params[6] = {};  // names of Event::p[]; each takes its argument byte
+  Range range;                 // the values its first argument may take
+  Setting setting;
+  Step (*own)(Emitter&, const Command&) = nullptr;                      // Own: parses from the first byte
+  void (*inCount)(Emitter&, const Command&, const Counted&) = nullptr;  // what lies inside a count
+  const char* note = "";  // the note its events carry, when always the same
 };
 
 struct Commands {
-    const Command* begin_;
-    const Command* end_;
-    const Command* begin() const { return begin_; }
-    const Command* end() const { return end_; }
+  const Command* begin_;
+  const Command* end_;
+  const Command* begin() const { return begin_; }
+  const Command* end() const { return end_; }
 };
 
 // Every row, top-level commands first, then the functions of each family.

@@ -8,9 +8,9 @@
 namespace vprinter {
 
 struct EmbeddedFile {
-    const char* name;  // the file's base name, e.g. "12x24.pcf.gz"
-    const unsigned char* data;
-    std::size_t size;
+  const char* name;  // the file's base name, e.g. "12x24.pcf.gz"
+  const unsigned char* data;
+  std::size_t size;
 };
 
 // The built-in file of that base name, or null.

@@ -18,24 +18,24 @@ constexpr Socket kNoSocket = -1;
 // a datagram socket on 127.0.0.1 that sends itself one byte, since select() there takes
 // sockets only.
 class StopSignal {
-public:
-    StopSignal();
-    ~StopSignal();
-    StopSignal(const StopSignal&) = delete;
-    StopSignal& operator=(const StopSignal&) = delete;
-    void raise();
-    bool raised() const { return raised_; }
-    // What a wait watches beside its own socket or file (the pipe's read end, the socket).
-    std::intptr_t handle() const { return handles_[0]; }
+ public:
+  StopSignal();
+  ~StopSignal();
+  StopSignal(const StopSignal&) = delete;
+  StopSignal& operator=(const StopSignal&) = delete;
+  void raise();
+  bool raised() const { return raised_; }
+  // What a wait watches beside its own socket or file (the pipe's read end, the socket).
+  std::intptr_t handle() const { return handles_[0]; }
 
-private:
-    std::intptr_t handles_[2] = {-1, -1};
-    std::atomic<bool> raised_{false};
+ private:
+  std::intptr_t handles_[2] = {-1, -1};
+  std::atomic<bool> raised_{false};
 };
 
 struct Endpoint {
-    std::uint32_t address = 0;  // IPv4, host byte order
-    int port = 0;
+  std::uint32_t address = 0;  // IPv4, host byte order
+  int port = 0;
 };
 
 // A listening TCP socket bound to `at` (port 0 picks a free one), with a backlog of

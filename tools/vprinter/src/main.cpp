@@ -6,5 +6,5 @@
 #include "vprinter/printer_program.h"
 
 int main(int argc, char** argv) {
-    return vprinter::RunPrinterProgram("velpra-vprinter", std::vector<std::string>(argv + 1, argv + argc));
+  return vprinter::RunPrinterProgram("velpra-vprinter", std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -36,21 +36,32 @@ p.legenda { font-size: 0.9em; color: #444; }
 )";
 
 bool AppendEscaped(std::string& out, char c) {
-    switch (c) {
-    case '&': out += "&amp;"; return true;
-    case '<': out += "&lt;"; return true;
-    case '>': out += "&gt;"; return true;
-    case '"': out += "&quot;"; return true;
-    case '\'': out += "&#39;"; return true;
-    default: return false;
-    }
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      return true;
+    case '<':
+      out += "&lt;";
+      return true;
+    case '>':
+      out += "&gt;";
+      return true;
+    case '"':
+      out += "&quot;";
+      return true;
+    case '\'':
+      out += "&#39;";
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (!AppendEscaped(out, c)) out += c;
-    return out;
+  std::string out;
+  for (char c : text)
+    if (!AppendEscaped(out, c)) out += c;
+  return out;
 }
 
 }  // namespace vprinter::page

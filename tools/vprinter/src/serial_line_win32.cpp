@@ -7,10 +7,11 @@ namespace vprinter {
 // already has, the printer listens on TCP and a bridge joins the pair's second port to it
 // (see tools/cli/README.md).
 bool SerialLine::start(const std::string&, std::string* error) {
-    if (error)
-        *error = "no serial line on Windows: a COM port needs a virtual serial driver; use --listen, and a virtual COM "
-                 "pair bridged to it for COM tests (see the README)";
-    return false;
+  if (error)
+    *error =
+        "no serial line on Windows: a COM port needs a virtual serial driver; use --listen, and a virtual COM "
+        "pair bridged to it for COM tests (see the README)";
+  return false;
 }
 
 void SerialLine::stop() {}

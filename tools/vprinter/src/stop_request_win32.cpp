@@ -13,9 +13,9 @@ std::atomic<bool> g_stop{false};
 // Windows ends the process once the handler returns, so it gives the main loop a moment
 // (the system allows about five seconds) to finish the job in progress.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    g_stop = true;
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) ::Sleep(3000);
-    return TRUE;
+  g_stop = true;
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) ::Sleep(3000);
+  return TRUE;
 }
 
 }  // namespace

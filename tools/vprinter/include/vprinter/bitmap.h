@@ -9,18 +9,18 @@
 namespace vprinter {
 
 struct Bitmap {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> dots;  // width * height, row by row, 1 = black
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> dots;  // width * height, row by row, 1 = black
 
-    Bitmap() = default;
-    Bitmap(int w, int h) : width(w), height(h), dots(std::size_t(w) * std::size_t(h), 0) {}
+  Bitmap() = default;
+  Bitmap(int w, int h) : width(w), height(h), dots(std::size_t(w) * std::size_t(h), 0) {}
 
-    bool at(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height && dots[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-    }
-    std::uint8_t* row(int y) { return dots.data() + std::size_t(y) * std::size_t(width); }
-    const std::uint8_t* row(int y) const { return dots.data() + std::size_t(y) * std::size_t(width); }
+  bool at(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height && dots[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  }
+  std::uint8_t* row(int y) { return dots.data() + std::size_t(y) * std::size_t(width); }
+  const std::uint8_t* row(int y) const { return dots.data() + std::size_t(y) * std::size_t(width); }
 };
 
 // Makes 1-bit greyscale PNG files (white paper, black dots) one after another. Its compressor
@@ -28,19 +28,19 @@ struct Bitmap {
 // the heap for the compressor's quarter megabyte anew each time costs page faults (under Wine
 // above all). One encoder serves one thread.
 class PngEncoder {
-public:
-    PngEncoder();
-    ~PngEncoder();
-    PngEncoder(const PngEncoder&) = delete;
-    PngEncoder& operator=(const PngEncoder&) = delete;
+ public:
+  PngEncoder();
+  ~PngEncoder();
+  PngEncoder(const PngEncoder&) = delete;
+  PngEncoder& operator=(const PngEncoder&) = delete;
 
-    // The whole PNG file of the picture, valid until the next call; null when the picture is
-    // empty or memory runs out (`error` says which).
-    const std::vector<std::uint8_t>* encode(const Bitmap& bitmap, std::string* error);
+  // The whole PNG file of the picture, valid until the next call; null when the picture is
+  // empty or memory runs out (`error` says which).
+  const std::vector<std::uint8_t>* encode(const Bitmap& bitmap, std::string* error);
 
-private:
-    struct State;
-    std::unique_ptr<State> state_;
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Writes a 1-bit greyscale PNG (white paper, black dots).

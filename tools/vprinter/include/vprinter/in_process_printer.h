@@ -18,30 +18,30 @@ namespace vprinter {
 class Session;
 
 class InProcessPrinter {
-public:
-    explicit InProcessPrinter(PrinterOptions options = {});
-    ~InProcessPrinter();
-    InProcessPrinter(const InProcessPrinter&) = delete;
-    InProcessPrinter& operator=(const InProcessPrinter&) = delete;
+ public:
+  explicit InProcessPrinter(PrinterOptions options = {});
+  ~InProcessPrinter();
+  InProcessPrinter(const InProcessPrinter&) = delete;
+  InProcessPrinter& operator=(const InProcessPrinter&) = delete;
 
-    // A connection begins; one still open ends first, as a new client would end it.
-    void open(const std::string& source);
-    bool isOpen() const { return session_ != nullptr; }
-    // Bytes arriving on the open connection (none is open: they are lost, as on a line
-    // nobody listens to).
-    void receive(const std::uint8_t* data, std::size_t size);
-    // The next reply byte the printer sent, if any is waiting.
-    bool takeReply(std::uint8_t& byte);
-    // The connection ends: what it left unfinished becomes its last job.
-    void close();
+  // A connection begins; one still open ends first, as a new client would end it.
+  void open(const std::string& source);
+  bool isOpen() const { return session_ != nullptr; }
+  // Bytes arriving on the open connection (none is open: they are lost, as on a line
+  // nobody listens to).
+  void receive(const std::uint8_t* data, std::size_t size);
+  // The next reply byte the printer sent, if any is waiting.
+  bool takeReply(std::uint8_t& byte);
+  // The connection ends: what it left unfinished becomes its last job.
+  void close();
 
-    // Finished jobs, oldest first.
-    const std::vector<Job>& jobs() const;
+  // Finished jobs, oldest first.
+  const std::vector<Job>& jobs() const;
 
-private:
-    std::unique_ptr<VirtualPrinter::Core> core_;
-    std::unique_ptr<Session> session_;
-    std::deque<std::uint8_t> replies_;
+ private:
+  std::unique_ptr<VirtualPrinter::Core> core_;
+  std::unique_ptr<Session> session_;
+  std::deque<std::uint8_t> replies_;
 };
 
 }  // namespace vprinter

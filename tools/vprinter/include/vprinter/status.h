@@ -7,25 +7,25 @@
 namespace vprinter {
 
 struct PrinterStatus {
-    bool coverOpen = false;
-    bool paperNearEnd = false;
-    bool paperEnd = false;
-    bool drawerPinHigh = false;  // level of drawer kick-out connector pin 3
-    bool offline = false;        // offline for a reason other than cover, paper or error
-    bool error = false;          // an unrecoverable error
+  bool coverOpen = false;
+  bool paperNearEnd = false;
+  bool paperEnd = false;
+  bool drawerPinHigh = false;  // level of drawer kick-out connector pin 3
+  bool offline = false;        // offline for a reason other than cover, paper or error
+  bool error = false;          // an unrecoverable error
 };
 
 // The words that name the printer's states in a control file (and, after "--", on the
 // program's command line), each with the flag it sets; the live page lists the states set
 // in this order.
 struct StateWord {
-    const char* word;
-    bool PrinterStatus::*flag;
+  const char* word;
+  bool PrinterStatus::*flag;
 };
 constexpr StateWord kStateWords[] = {
-    {"cover-open", &PrinterStatus::coverOpen}, {"paper-end", &PrinterStatus::paperEnd},
+    {"cover-open", &PrinterStatus::coverOpen},  {"paper-end", &PrinterStatus::paperEnd},
     {"near-end", &PrinterStatus::paperNearEnd}, {"offline", &PrinterStatus::offline},
-    {"error", &PrinterStatus::error},          {"drawer-high", &PrinterStatus::drawerPinHigh},
+    {"error", &PrinterStatus::error},           {"drawer-high", &PrinterStatus::drawerPinHigh},
 };
 
 // Sets the state `word` names; false for a word that names none.
@@ -33,9 +33,9 @@ bool SetStateWord(const std::string& word, PrinterStatus& status);
 
 // Test faults of the status channel and of the connection.
 struct Faults {
-    bool noAnswer = false;            // status requests are never answered
-    int answerDelayMs = 0;            // each answer is sent this late
-    long long closeAfterBytes = -1;   // close a connection once it has delivered this many bytes
+  bool noAnswer = false;           // status requests are never answered
+  int answerDelayMs = 0;           // each answer is sent this late
+  long long closeAfterBytes = -1;  // close a connection once it has delivered this many bytes
 };
 
 // The reply to DLE EOT n, or -1 for an n outside 1 to 4 (which is not answered).
@@ -51,7 +51,6 @@ int StatusReply(const PrinterStatus& status, int n);
 
 // Reads the words of a control file (see README.md) into a state and faults. Missing words
 // mean "clear". Unknown words are returned in `unknown`, separated by spaces.
-void ParseControlText(const std::string& text, PrinterStatus& status, Faults& faults,
-                      std::string* unknown);
+void ParseControlText(const std::string& text, PrinterStatus& status, Faults& faults, std::string* unknown);
 
 }  // namespace vprinter
